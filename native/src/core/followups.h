@@ -1,0 +1,20 @@
+#pragma once
+// The steps of other subsystems that the core's commands and setup call after a change:
+// rebuilding the tray, playing the capture sound, writing the autostart entry. The start
+// routine registers this as a managed state with the implementations the program has; an
+// empty function means the program has no such subsystem and the step is skipped.
+#include <functional>
+#include <string>
+
+#include "core/result.h"
+#include "shell/app.h"
+
+namespace pictavo {
+
+struct FollowUps {
+  std::function<Status(shell::App&)> build_tray;
+  std::function<void(shell::App&, const std::string& sound)> play_capture_sound;
+  std::function<Status(shell::App&, bool enabled)> apply_autostart;
+};
+
+}  // namespace pictavo

@@ -1,0 +1,10 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace pictavo {
+
+// "<system message> (os error <code>)", the form every OS failure is shown in.
+std::string os_error_text(std::string_view system_message, int code);
+
+}  // namespace pictavo

@@ -1,0 +1,225 @@
+#include "shell/memory/memory_shell.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace pictavo::shell::memory {
+
+MemoryWindow::MemoryWindow(MemoryApp& app, WindowSpec spec) : app_(app) {
+  record.visible = spec.visible;
+  record.topmost = spec.topmost;
+  record.taskbar_hidden = spec.taskbar_hidden;
+  record.logical_size = spec.inner_size;
+  record.spec = std::move(spec);
+}
+
+Status MemoryWindow::log(const std::string& what) {
+  std::string entry = label() + ": " + what;
+  std::string operation = label() + ": " + what.substr(0, what.find(' '));
+  if (app_.fails(operation)) return make_error(app_.failure_text);
+  app_.record(std::move(entry));
+  return {};
+}
+
+Status MemoryWindow::minimize() {
+  auto status = log("minimize");
+  if (status) record.minimized = true, record.focused = false;
+  return status;
+}
+Status MemoryWindow::restore() {
+  auto status = log("restore");
+  if (status) record.minimized = false;
+  return status;
+}
+Status MemoryWindow::show() {
+  auto status = log("show");
+  if (status) record.visible = true;
+  return status;
+}
+Status MemoryWindow::hide() {
+  auto status = log("hide");
+  if (status) record.visible = false, record.focused = false;
+  return status;
+}
+Status MemoryWindow::close() {
+  if (app_.fails(label() + ": close")) return make_error(app_.failure_text);
+  app_.post_close(label());
+  return {};
+}
+Status MemoryWindow::focus() {
+  // Focus acts only on a visible, unminimised window that is not already in front.
+  if (!record.visible || record.minimized || record.focused) {
+    if (app_.fails(label() + ": focus")) return make_error(app_.failure_text);
+    return {};
+  }
+  auto status = log("focus");
+  if (status) record.focused = true;
+  return status;
+}
+Status MemoryWindow::set_topmost(bool on) {
+  auto status = log(std::string("set_topmost ") + (on ? "on" : "off"));
+  if (status) record.topmost = on;
+  return status;
+}
+Status MemoryWindow::set_taskbar_hidden(bool hidden) {
+  auto status = log(std::string("set_taskbar_hidden ") + (hidden ? "on" : "off"));
+  if (status) record.taskbar_hidden = hidden;
+  return status;
+}
+Status MemoryWindow::resize(PhysicalSize inner) {
+  auto status = log("resize " + std::to_string(inner.width) + "x" + std::to_string(inner.height) + " physical");
+  if (status) record.physical_size = inner;
+  return status;
+}
+Status MemoryWindow::resize(LogicalSize inner) {
+  auto status = log("resize " + std::to_string(static_cast<long long>(inner.width)) + "x" +
+                    std::to_string(static_cast<long long>(inner.height)) + " logical");
+  if (status) record.logical_size = inner;
+  return status;
+}
+Status MemoryWindow::move_to(PhysicalPosition outer_top_left) {
+  auto status = log("move_to " + std::to_string(outer_top_left.x) + "," + std::to_string(outer_top_left.y));
+  if (status) record.position = outer_top_left;
+  return status;
+}
+Result<double> MemoryWindow::query_scale_factor() {
+  if (app_.fails(label() + ": query_scale_factor")) return make_error(app_.failure_text);
+  return record.scale_factor;
+}
+Result<PhysicalPosition> MemoryWindow::query_outer_position() {
+  if (app_.fails(label() + ": query_outer_position")) return make_error(app_.failure_text);
+  return record.position;
+}
+Result<std::optional<MonitorInfo>> MemoryWindow::query_monitor() {
+  if (app_.fails(label() + ": query_monitor")) return make_error(app_.failure_text);
+  return record.monitor;
+}
+Result<NativeHandle> MemoryWindow::query_native_handle() {
+  if (app_.fails(label() + ": query_native_handle")) return make_error(app_.failure_text);
+  return reinterpret_cast<NativeHandle>(this);
+}
+Status MemoryWindow::eval_page_script(const std::string& script) {
+  auto status = log("eval " + script);
+  if (status) record.scripts.push_back(script);
+  return status;
+}
+void MemoryWindow::listen_window_events(WindowListener listener) { listeners.push_back(std::move(listener)); }
+
+Status MemoryTray::log(const std::string& what) {
+  if (app_.fails("tray: " + what.substr(0, what.find(' ')))) return make_error(app_.failure_text);
+  app_.record("tray: " + what);
+  return {};
+}
+Status MemoryTray::set_menu(Menu menu) {
+  auto status = log("set_menu");
+  if (status) spec.menu = std::move(menu);
+  return status;
+}
+Status MemoryTray::set_icon(RgbaImage icon) {
+  auto status = log("set_icon");
+  if (status) spec.icon = std::move(icon);
+  return status;
+}
+Status MemoryTray::set_tooltip(std::string tooltip) {
+  auto status = log("set_tooltip " + tooltip);
+  if (status) spec.tooltip = std::move(tooltip);
+  return status;
+}
+Status MemoryTray::set_visible(bool on) {
+  auto status = log(std::string("set_visible ") + (on ? "on" : "off"));
+  if (status) visible = on;
+  return status;
+}
+
+MemoryApp::MemoryApp() = default;
+
+WindowPtr MemoryApp::find_window(std::string_view label) { return window(label); }
+
+std::shared_ptr<MemoryWindow> MemoryApp::window(std::string_view label) {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<MemoryWindow> MemoryApp::add_window(WindowSpec spec) {
+  auto window = std::make_shared<MemoryWindow>(*this, std::move(spec));
+  windows_[window->label()] = window;
+  return window;
+}
+
+Result<WindowPtr> MemoryApp::create_window(const WindowSpec& spec) {
+  if (fails("create_window")) return make_error(failure_text);
+  if (windows_.count(spec.label) != 0) return make_error("a window labelled " + spec.label + " already exists");
+  record("create_window " + spec.label + " " + spec.page);
+  return WindowPtr(add_window(spec));
+}
+
+void MemoryApp::run_blocking_job(std::function<void()> job) { jobs_.push_back(std::move(job)); }
+
+void MemoryApp::run_jobs() {
+  while (!jobs_.empty()) {
+    auto job = std::move(jobs_.front());
+    jobs_.pop_front();
+    ++jobs_run;
+    job();
+  }
+}
+
+void MemoryApp::post_close(const std::string& label) { posted_closes_.push_back(label); }
+
+void MemoryApp::deliver_posted() {
+  while (!posted_closes_.empty()) {
+    std::string label = posted_closes_.front();
+    posted_closes_.pop_front();
+    auto target = window(label);
+    if (!target) continue;  // gone: the request is dropped
+    WindowEvent event(WindowEventKind::close_requested);
+    for (auto& listener : target->listeners) listener(event);
+    if (event.close_vetoed()) {
+      record(label + ": close vetoed");
+      continue;
+    }
+    record(label + ": closed");
+    windows_.erase(label);
+    WindowEvent destroyed(WindowEventKind::destroyed);
+    for (auto& listener : target->listeners) listener(destroyed);
+  }
+}
+
+Result<std::filesystem::path> MemoryApp::app_config_folder() {
+  if (!config_folder || fails("config_folder")) return make_error("the configuration folder cannot be determined");
+  return *config_folder;
+}
+
+Result<std::filesystem::path> MemoryApp::app_cache_folder() {
+  if (!cache_folder || fails("cache_folder")) return make_error("the cache folder cannot be determined");
+  return *cache_folder;
+}
+
+TrayPtr MemoryApp::find_tray(std::string_view id) {
+  auto it = trays_.find(id);
+  return it == trays_.end() ? nullptr : it->second;
+}
+
+Result<TrayPtr> MemoryApp::create_tray(TraySpec spec) {
+  if (fails("create_tray")) return make_error(failure_text);
+  record("create_tray " + spec.id);
+  auto tray = std::make_shared<MemoryTray>(*this, std::move(spec));
+  trays_[tray->spec.id] = tray;
+  return TrayPtr(tray);
+}
+
+bool MemoryApp::request_exit(int code) {
+  if (fails("request_exit")) return false;
+  exit_requested = code;
+  record("request_exit " + std::to_string(code));
+  return true;
+}
+
+void MemoryApp::release_shell_resources() { record("release_shell_resources"); }
+
+void MemoryApp::exit_process(int code) {
+  // A test never wants the process to end here.
+  throw std::runtime_error("exit_process " + std::to_string(code));
+}
+
+}  // namespace pictavo::shell::memory

@@ -1,0 +1,27 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "shell/geometry.h"
+
+namespace pictavo::shell {
+
+// What the program asks the shell to create; every window of ours is frameless.
+struct WindowSpec {
+  std::string label;
+  std::string page;  // an embedded page with its query, e.g. "overlay.html?mode=region"
+  std::string title;
+  std::optional<LogicalSize> inner_size;
+  std::optional<LogicalSize> min_inner_size;
+  bool centered = false;
+  bool visible = true;
+  bool decorations = false;
+  bool transparent = false;
+  bool shadow = true;
+  bool topmost = false;
+  bool taskbar_hidden = false;
+  bool resizable = true;
+  bool maximizable = true;
+};
+
+}  // namespace pictavo::shell
