@@ -1,0 +1,31 @@
+#pragma once
+// The page commands that read or change the settings record, and the two shared helpers.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/command_table.h"
+#include "core/result.h"
+#include "core/settings.h"
+#include "shell/app.h"
+
+namespace pictavo {
+
+inline constexpr const char* kAppVersion = "2.0.29";
+
+Result<std::string> normalize_format(std::string_view format);
+// Stores a finished selection's size unchanged and writes the file; the copy is the result.
+Result<Settings> store_selection_size(shell::App& app, std::uint32_t width, std::uint32_t height);
+
+Result<Settings> get_settings(shell::App& app);
+Result<Settings> set_format(shell::App& app, const std::string& format);
+Result<Settings> set_language(shell::App& app, const std::string& language);
+Result<Settings> set_capture_sound(shell::App& app, const std::string& sound);
+Result<Settings> set_autostart(shell::App& app, bool enabled);
+Result<Settings> update_selection_size(shell::App& app, std::uint32_t width, std::uint32_t height);
+Result<Settings> remember_ruler_size(shell::App& app, std::uint32_t width, std::uint32_t height);
+
+// The answer of a command that returns the whole record: its compact form.
+Result<JsonText> settings_answer(const Result<Settings>& settings);
+
+}  // namespace pictavo

@@ -1,0 +1,28 @@
+#pragma once
+// Shared window operations, the three window commands and the main window's close guard.
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+#include "shell/app.h"
+
+namespace pictavo {
+
+inline constexpr const char* kTrayId = "pictavo-tray";
+
+void show_main_window(shell::App& app);
+void hide_main_to_tray(shell::App& app);
+void close_window_by_label(shell::App& app, std::string_view label);
+// Neither exists on X11; both are no-ops there, as a platform without them allows.
+void exclude_from_capture(shell::Window& window);
+void set_window_corners(shell::Window& window, bool round);
+std::string shell_error_text(Error error);
+
+Status close_window(shell::App& app, const std::string& label);
+Status minimize_main(shell::App& app);
+void reopen_main(shell::App& app);
+
+// Installed on "main" by the setup step: vetoes closes until Quitting is set and hides instead.
+shell::WindowListener guard_main_window_close(shell::App& app);
+
+}  // namespace pictavo
