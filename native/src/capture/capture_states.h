@@ -1,0 +1,53 @@
+#pragma once
+// The two records a capture leaves behind: the frozen monitor behind the overlay and the
+// finished image waiting to be saved. Each state holds at most one and is never emptied.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/guarded.h"
+
+namespace pictavo {
+
+// One window offered to the overlay page, clipped to the captured monitor.
+struct WindowRect {
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::string title;
+
+  bool operator==(const WindowRect&) const = default;
+};
+
+struct Capture {
+  std::vector<std::uint8_t> pixels;  // RGBA, top-down, width * height * 4, alpha 255
+  std::filesystem::path image_path;  // the temporary BMP with the same image
+  std::vector<WindowRect> windows;   // topmost first
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::int32_t screen_x = 0;
+  std::int32_t screen_y = 0;
+};
+
+struct Preview {
+  std::vector<std::uint8_t> pixels;  // RGBA, top-down, width * height * 4
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::filesystem::path image_path;  // the preview PNG written for these pixels
+};
+
+inline constexpr LockTexts kCaptureLockTexts{"Capture is locked", "Capture is locked"};
+inline constexpr LockTexts kPreviewLockTexts{"Preview is locked", "Preview is locked"};
+
+struct CaptureState : Guarded<std::optional<Capture>> {
+  CaptureState() : Guarded(std::nullopt, kCaptureLockTexts) {}
+};
+
+struct PreviewState : Guarded<std::optional<Preview>> {
+  PreviewState() : Guarded(std::nullopt, kPreviewLockTexts) {}
+};
+
+}  // namespace pictavo
