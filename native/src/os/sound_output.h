@@ -1,0 +1,18 @@
+#pragma once
+// Plays a WAV image held in memory.
+#include <cstdint>
+#include <span>
+
+#include "core/result.h"
+
+namespace pictavo::os {
+
+class SoundOutput {
+ public:
+  virtual ~SoundOutput() = default;
+
+  // Synchronous: returns when the sound has ended, or at once when it cannot be played.
+  virtual Status play_wav(std::span<const std::uint8_t> wav) = 0;
+};
+
+}  // namespace pictavo::os
