@@ -1,0 +1,46 @@
+#include "core/core_commands.h"
+
+#include "core/settings_commands.h"
+#include "core/window_management.h"
+
+namespace pictavo {
+
+namespace {
+
+Result<JsonText> null_answer(Status status) {
+  if (!status) return std::move(status).take_error();
+  return json_null();
+}
+
+}  // namespace
+
+void add_core_commands(CommandTable& table) {
+  using shell::App;
+  using Text = std::string;
+  using U32 = std::uint32_t;
+
+  table.add<>("get_settings", {}, [](App& app) { return settings_answer(get_settings(app)); });
+  table.add<>("app_version", {}, [](App&) -> Result<JsonText> { return json_string(kAppVersion); });
+  table.add<Text>("set_format", {"format"},
+                  [](App& app, Text format) { return settings_answer(set_format(app, format)); });
+  table.add<Text>("set_language", {"language"},
+                  [](App& app, Text language) { return settings_answer(set_language(app, language)); });
+  table.add<Text>("set_capture_sound", {"sound"},
+                  [](App& app, Text sound) { return settings_answer(set_capture_sound(app, sound)); });
+  table.add<bool>("set_autostart", {"enabled"},
+                  [](App& app, bool enabled) { return settings_answer(set_autostart(app, enabled)); });
+  table.add<U32, U32>("update_selection_size", {"width", "height"}, [](App& app, U32 width, U32 height) {
+    return settings_answer(update_selection_size(app, width, height));
+  });
+  table.add<U32, U32>("remember_ruler_size", {"width", "height"}, [](App& app, U32 width, U32 height) {
+    return settings_answer(remember_ruler_size(app, width, height));
+  });
+  table.add<Text>("close_window", {"label"}, [](App& app, Text label) { return null_answer(close_window(app, label)); });
+  table.add<>("minimize_main", {}, [](App& app) { return null_answer(minimize_main(app)); });
+  table.add<>("reopen_main", {}, [](App& app) -> Result<JsonText> {
+    reopen_main(app);
+    return json_null();
+  });
+}
+
+}  // namespace pictavo

@@ -1,0 +1,107 @@
+#include "core/window_management.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "core/followups.h"
+#include "core/states.h"
+
+namespace pictavo {
+
+namespace {
+
+constexpr const char* kMain = "main";
+
+bool is_closable_label(std::string_view label) {
+  return label == "capture" || label == "preview" || label == "ruler" || label == "ruler-settings";
+}
+
+void close_window_job(shell::App& app, const std::string& label) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (label == "ruler") close_window_by_label(app, "ruler-settings");
+  close_window_by_label(app, label);
+}
+
+void minimize_main_job(shell::App& app) {
+  auto main = app.find_window(kMain);
+  if (!main) return;
+  (void)main->set_taskbar_hidden(false);
+  (void)main->minimize();
+}
+
+}  // namespace
+
+void show_main_window(shell::App& app) {
+  auto main = app.find_window(kMain);
+  if (!main) return;
+  (void)main->set_taskbar_hidden(false);
+  (void)main->show();
+  (void)main->restore();
+  (void)main->focus();
+}
+
+void hide_main_to_tray(shell::App& app) {
+  if (auto tray = app.find_tray(kTrayId)) {
+    (void)tray->set_visible(true);
+  } else if (app.has_state<FollowUps>() && app.get_state<FollowUps>().build_tray) {
+    if (auto built = app.get_state<FollowUps>().build_tray(app); !built) {
+      std::fprintf(stderr, "Pictavo tray: %s\n", built.error().c_str());
+    }
+  }
+  auto main = app.find_window(kMain);
+  if (!main) return;
+  (void)main->set_taskbar_hidden(true);
+  (void)main->minimize();
+  (void)main->hide();
+}
+
+void close_window_by_label(shell::App& app, std::string_view label) {
+  if (auto window = app.find_window(label)) (void)window->close();
+}
+
+void exclude_from_capture(shell::Window& window) {
+  // X11 has no per-window capture exclusion; the capture flow hides our windows instead.
+  (void)window.query_native_handle();
+}
+
+void set_window_corners(shell::Window& window, bool round) {
+  // X11 window managers decide corners themselves; there is nothing to ask for.
+  (void)window;
+  (void)round;
+}
+
+std::string shell_error_text(Error error) { return std::move(error.text); }
+
+Status close_window(shell::App& app, const std::string& label) {
+  if (label == kMain) {
+    if (!app.find_window(kMain)) return make_error("Window is missing");
+    app.run_blocking_job([&app] { hide_main_to_tray(app); });
+    return {};
+  }
+  if (!is_closable_label(label)) return make_error("Unknown window");
+  if (!app.find_window(label)) return make_error("Window is missing");
+  app.run_blocking_job([&app, label] { close_window_job(app, label); });
+  return {};
+}
+
+Status minimize_main(shell::App& app) {
+  if (!app.find_window(kMain)) return make_error("Window is missing");
+  app.run_blocking_job([&app] { minimize_main_job(app); });
+  return {};
+}
+
+void reopen_main(shell::App& app) {
+  app.run_blocking_job([&app] { show_main_window(app); });
+}
+
+shell::WindowListener guard_main_window_close(shell::App& app) {
+  return [&app](shell::WindowEvent& event) {
+    if (event.kind() != shell::WindowEventKind::close_requested) return;
+    if (app.get_state<Quitting>().value.load()) return;
+    event.veto_close();
+    app.run_blocking_job([&app] { hide_main_to_tray(app); });
+  };
+}
+
+}  // namespace pictavo
