@@ -1,0 +1,58 @@
+#pragma once
+// The screen as the capture flow sees it: where the pointer is, which monitor lies under it,
+// one copy of that monitor and the top-level windows over it. All coordinates are physical
+// pixels of the virtual screen. Error texts are the ones a user is shown.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+#include "core/rgba_image.h"
+
+namespace pictavo::os {
+
+struct ScreenPoint {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
+// Edges as left, top, right, bottom; right and bottom lie one past the last pixel.
+struct ScreenRect {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+
+  bool operator==(const ScreenRect&) const = default;
+};
+
+// A visible, titled top-level window with its outer rectangle (frame included).
+struct ListedWindow {
+  ScreenRect rect;
+  std::string title;  // UTF-8
+};
+
+class Screen {
+ public:
+  virtual ~Screen() = default;
+
+  // Fails with "Cursor position: " and the system's reason.
+  virtual Result<ScreenPoint> pointer_position() = 0;
+  // The full rectangle (not the work area) of the monitor nearest the point; fails with
+  // "Could not find the active display".
+  virtual Result<ScreenRect> monitor_at(ScreenPoint point) = 0;
+  // One copy of the rectangle as RGBA with alpha 255. Fails with "Could not access the
+  // display", "Could not create a capture buffer", "Could not create bitmap: …" or
+  // "Screen capture failed: …".
+  virtual Result<RgbaImage> copy_area(const ScreenRect& area) = 0;
+  // Topmost first. A failure part-way gives what was gathered until then.
+  virtual std::vector<ListedWindow> list_windows() = 0;
+  // Asks the compositor (or the server) to finish pending drawing; failures are ignored.
+  virtual void flush_composition() = 0;
+};
+
+// The backend of the platform this program was built for.
+std::shared_ptr<Screen> make_system_screen();
+
+}  // namespace pictavo::os
