@@ -1,0 +1,10 @@
+#pragma once
+#include "core/result.h"
+#include "core/rgba_image.h"
+
+namespace pictavo {
+
+// Every encoder refuses an image without pixels or whose buffer is not width x height x 4.
+Status check_encodable(const RgbaImage& image);
+
+}  // namespace pictavo

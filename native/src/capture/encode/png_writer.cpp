@@ -1,0 +1,95 @@
+#include <libdeflate.h>
+
+#include <array>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "capture/encode/file_writer.h"
+#include "capture/encode/image_checks.h"
+#include "capture/encode/image_file.h"
+#include "capture/encode/png_filter.h"
+
+namespace pictavo {
+namespace {
+
+constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::size_t kMaxChunk = 2147483647;
+// Speed before size: libdeflate's level 1 already packs screenshots tighter than zlib's level 1.
+constexpr int kDeflateLevel = 1;
+
+void put_be32(std::uint8_t* at, std::uint32_t v) {
+  at[0] = static_cast<std::uint8_t>(v >> 24);
+  at[1] = static_cast<std::uint8_t>(v >> 16);
+  at[2] = static_cast<std::uint8_t>(v >> 8);
+  at[3] = static_cast<std::uint8_t>(v);
+}
+
+Status write_chunk(BufferedFileWriter& out, const char (&type)[5], const std::uint8_t* data, std::size_t size) {
+  std::uint8_t head[8];
+  put_be32(head, static_cast<std::uint32_t>(size));
+  for (int i = 0; i < 4; ++i) head[4 + i] = static_cast<std::uint8_t>(type[i]);
+  std::uint32_t crc = libdeflate_crc32(0, head + 4, 4);
+  if (size > 0) crc = libdeflate_crc32(crc, data, size);
+  std::uint8_t tail[4];
+  put_be32(tail, crc);
+  if (Status s = out.write(head, sizeof head); !s) return s;
+  if (size > 0)
+    if (Status s = out.write(data, size); !s) return s;
+  return out.write(tail, sizeof tail);
+}
+
+struct CompressorFree {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+Result<std::vector<std::uint8_t>> compress_image(const RgbaImage& image) {
+  const std::size_t row = std::size_t{image.width} * 4 + 1;
+  if (image.height > std::numeric_limits<std::size_t>::max() / row)
+    return make_error("The image is too large for PNG");
+  std::vector<std::uint8_t> filtered(row * image.height);
+  png::filter_image(image.pixels.data(), image.width, image.height, filtered.data(),
+                    png::fastest_filter_path());
+
+  std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(kDeflateLevel));
+  if (!compressor) return make_error("Could not start the PNG compressor");
+  std::vector<std::uint8_t> packed(libdeflate_zlib_compress_bound(compressor.get(), filtered.size()));
+  std::size_t size = libdeflate_zlib_compress(compressor.get(), filtered.data(), filtered.size(),
+                                              packed.data(), packed.size());
+  if (size == 0) return make_error("Could not compress the PNG image data");
+  packed.resize(size);
+  return packed;
+}
+
+}  // namespace
+
+Status write_png_file(const RgbaImage& image, const std::filesystem::path& path) {
+  Result<BufferedFileWriter> file = BufferedFileWriter::create(path);
+  if (!file) return std::move(file).take_error();
+  BufferedFileWriter& out = *file;
+
+  if (Status s = check_encodable(image); !s) return s;
+  if (image.width > kMaxChunk || image.height > kMaxChunk) return make_error("The image is too large for PNG");
+  Result<std::vector<std::uint8_t>> packed = compress_image(image);
+  if (!packed) return std::move(packed).take_error();
+
+  std::uint8_t header[13];
+  put_be32(header, image.width);
+  put_be32(header + 4, image.height);
+  header[8] = 8;   // bits per channel
+  header[9] = 6;   // RGBA
+  header[10] = 0;  // deflate
+  header[11] = 0;  // adaptive filtering
+  header[12] = 0;  // no interlace
+  if (Status s = out.write(kSignature.data(), kSignature.size()); !s) return s;
+  if (Status s = write_chunk(out, "IHDR", header, sizeof header); !s) return s;
+  const std::vector<std::uint8_t>& data = *packed;
+  for (std::size_t at = 0; at < data.size(); at += kMaxChunk) {
+    std::size_t size = data.size() - at < kMaxChunk ? data.size() - at : kMaxChunk;
+    if (Status s = write_chunk(out, "IDAT", data.data() + at, size); !s) return s;
+  }
+  if (Status s = write_chunk(out, "IEND", nullptr, 0); !s) return s;
+  return out.finish();
+}
+
+}  // namespace pictavo
