@@ -164,6 +164,13 @@ void MemoryApp::run_jobs() {
   }
 }
 
+void MemoryApp::settle() {
+  while (!jobs_.empty() || !posted_closes_.empty()) {
+    run_jobs();
+    deliver_posted();
+  }
+}
+
 void MemoryApp::post_close(const std::string& label) { posted_closes_.push_back(label); }
 
 void MemoryApp::deliver_posted() {

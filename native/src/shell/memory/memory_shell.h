@@ -102,7 +102,7 @@ class MemoryApp : public App {
   std::shared_ptr<MemoryWindow> add_window(WindowSpec spec);     // without logging
   void run_jobs();            // runs queued jobs (and the jobs they queue) to the end
   void deliver_posted();      // delivers posted close requests, as the event loop would
-  void settle() { run_jobs(); deliver_posted(); }
+  void settle();              // both of the above until nothing is left
   // Operations named here ("<label>: show", "create_window", "create_tray", "config_folder",
   // "cache_folder", "tray: set_visible", ...) fail with `failure_text`.
   std::set<std::string> failing;

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "core/followups.h"
+#include "core/window_management.h"
+#include "test_support.h"
+
+namespace pictavo {
+namespace {
+
+using testing::AppFixture;
+
+struct Windows : AppFixture {
+  Windows() {
+    app.register_state<Quitting>();
+    main_window = app.add_window(shell::WindowSpec{.label = "main", .page = "index.html", .visible = true});
+    main_window->listen_window_events(guard_main_window_close(app));
+  }
+  std::shared_ptr<shell::memory::MemoryWindow> main_window;
+  std::vector<std::string> log_since(std::size_t start) const {
+    return {app.log.begin() + static_cast<std::ptrdiff_t>(start), app.log.end()};
+  }
+};
+
+TEST(WindowManagement, CloseWindowTable) {
+  struct Row {
+    const char* label;
+    bool exists;
+    const char* error;  // "" for null
+  };
+  const Row rows[] = {
+      {"main", true, ""},           {"Main", true, "Unknown window"},   {"preview", false, "Window is missing"},
+      {"capture", true, ""},        {"ruler-settings", true, ""},      {"settings", true, "Unknown window"},
+      {"", true, "Unknown window"}, {"ruler", false, "Window is missing"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    Windows w;
+    if (row.exists && std::string(row.label) != "main") w.app.add_window(shell::WindowSpec{.label = row.label});
+    auto status = close_window(w.app, row.label);
+    if (*row.error) {
+      EXPECT_EQ(status.error(), row.error);
+      w.app.settle();
+      EXPECT_EQ(w.app.jobs_run, 0u);
+    } else {
+      EXPECT_TRUE(status.ok());
+    }
+  }
+}
+
+TEST(WindowManagement, ClosingMainHidesItToTheTrayAndTheWindowStays) {
+  Windows w;
+  ASSERT_TRUE(close_window(w.app, "main").ok());
+  EXPECT_TRUE(w.app.log.empty());  // the work happens on a job, after the answer
+  w.app.settle();
+  EXPECT_EQ(w.app.log, (std::vector<std::string>{"main: set_taskbar_hidden on", "main: minimize", "main: hide"}));
+  EXPECT_TRUE(w.app.window("main"));
+}
+
+TEST(WindowManagement, ClosingTheRulerClosesItsSettingsPanelFirst) {
+  Windows w;
+  w.app.add_window(shell::WindowSpec{.label = "ruler"});
+  w.app.add_window(shell::WindowSpec{.label = "ruler-settings"});
+  ASSERT_TRUE(close_window(w.app, "ruler").ok());
+  w.app.settle();
+  EXPECT_EQ(w.app.log, (std::vector<std::string>{"ruler-settings: closed", "ruler: closed"}));
+
+  w.app.log.clear();
+  w.app.add_window(shell::WindowSpec{.label = "ruler"});
+  w.app.add_window(shell::WindowSpec{.label = "ruler-settings"});
+  ASSERT_TRUE(close_window(w.app, "ruler-settings").ok());
+  w.app.settle();
+  EXPECT_EQ(w.app.log, std::vector<std::string>{"ruler-settings: closed"});
+}
+
+TEST(WindowManagement, CloseGuardVetoesUntilQuitting) {
+  Windows w;
+  (void)w.main_window->close();
+  w.app.settle();
+  EXPECT_EQ(w.app.log, (std::vector<std::string>{"main: close vetoed", "main: set_taskbar_hidden on", "main: minimize",
+                                                 "main: hide"}));
+  w.app.get_state<Quitting>().value = true;
+  w.app.log.clear();
+  (void)w.main_window->close();
+  w.app.settle();
+  EXPECT_EQ(w.app.log, std::vector<std::string>{"main: closed"});
+  EXPECT_FALSE(w.app.window("main"));
+}
+
+TEST(WindowManagement, ShowMainFromTheTrayPutsItBackAndFocusesIt) {
+  Windows w;
+  hide_main_to_tray(w.app);
+  std::size_t start = w.app.log.size();
+  show_main_window(w.app);
+  EXPECT_EQ(w.log_since(start), (std::vector<std::string>{"main: set_taskbar_hidden off", "main: show", "main: restore",
+                                                          "main: focus"}));
+  EXPECT_TRUE(w.main_window->record.visible);
+  EXPECT_FALSE(w.main_window->record.taskbar_hidden);
+}
+
+TEST(WindowManagement, FailedRequestsDoNotStopTheNextOnes) {
+  Windows w;
+  w.main_window->record.visible = false;
+  w.app.failing = {"main: set_taskbar_hidden", "main: show"};
+  show_main_window(w.app);
+  EXPECT_EQ(w.app.log, std::vector<std::string>{"main: restore"});  // not visible, so focus does nothing
+}
+
+TEST(WindowManagement, MinimizeMainGoesToTheTaskbar) {
+  Windows w;
+  hide_main_to_tray(w.app);
+  std::size_t start = w.app.log.size();
+  ASSERT_TRUE(minimize_main(w.app).ok());
+  w.app.settle();
+  EXPECT_EQ(w.log_since(start), (std::vector<std::string>{"main: set_taskbar_hidden off", "main: minimize"}));
+  EXPECT_FALSE(w.main_window->record.visible);
+}
+
+TEST(WindowManagement, WithoutAMainWindow) {
+  AppFixture f;
+  EXPECT_EQ(minimize_main(f.app).error(), "Window is missing");
+  EXPECT_EQ(close_window(f.app, "main").error(), "Window is missing");
+  show_main_window(f.app);
+  reopen_main(f.app);  // never fails, and does not look first
+  f.app.settle();
+  EXPECT_EQ(f.app.jobs_run, 1u);
+  EXPECT_TRUE(f.app.log.empty());
+}
+
+TEST(WindowManagement, HideToTrayRebuildsAMissingTrayAndReportsAFailure) {
+  Windows w;
+  int builds = 0;
+  w.app.register_state<FollowUps>(FollowUps{.build_tray = [&](shell::App&) -> Status {
+    ++builds;
+    return make_error("The tray is not available");
+  }});
+  ::testing::internal::CaptureStderr();
+  hide_main_to_tray(w.app);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Pictavo tray: The tray is not available\n");
+  EXPECT_EQ(builds, 1);
+  EXPECT_FALSE(w.main_window->record.visible);
+}
+
+TEST(WindowManagement, HideToTrayShowsAnExistingTray) {
+  Windows w;
+  ASSERT_TRUE(w.app.create_tray(shell::TraySpec{.id = kTrayId}).ok());
+  w.app.log.clear();
+  hide_main_to_tray(w.app);
+  EXPECT_EQ(w.app.log.front(), "tray: set_visible on");
+}
+
+}  // namespace
+}  // namespace pictavo
