@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/guarded.h"
+#include "core/rgba_image.h"
 
 namespace pictavo {
 
@@ -22,20 +23,17 @@ struct WindowRect {
   bool operator==(const WindowRect&) const = default;
 };
 
+// The frozen monitor: its image (the monitor's size in physical pixels, alpha 255 everywhere).
 struct Capture {
-  std::vector<std::uint8_t> pixels;  // RGBA, top-down, width * height * 4, alpha 255
+  RgbaImage image;
   std::filesystem::path image_path;  // the temporary BMP with the same image
   std::vector<WindowRect> windows;   // topmost first
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::int32_t screen_x = 0;
+  std::int32_t screen_x = 0;         // the monitor's top-left corner on the virtual screen
   std::int32_t screen_y = 0;
 };
 
 struct Preview {
-  std::vector<std::uint8_t> pixels;  // RGBA, top-down, width * height * 4
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
+  RgbaImage image;
   std::filesystem::path image_path;  // the preview PNG written for these pixels
 };
 
