@@ -1,0 +1,121 @@
+#include "capture/capture_flow.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <utility>
+
+#include "capture/capture_states.h"
+#include "capture/encode/image_file.h"
+#include "capture/frame_files.h"
+#include "capture/overlay_window.h"
+#include "capture/preview.h"
+#include "capture/sound_choice.h"
+#include "capture/tool_names.h"
+#include "capture/window_rects.h"
+#include "core/window_management.h"
+#include "os/screen.h"
+#include "os/services.h"
+
+namespace pictavo {
+
+namespace {
+
+// Long enough for the main thread to carry out the hide requests before the copy.
+constexpr auto kHideSettle = std::chrono::milliseconds(90);
+
+void hide_program_windows(shell::App& app) {
+  for (const char* label : {"main", "preview", kOverlayLabel}) {
+    auto window = app.find_window(label);
+    if (!window) continue;
+    std::string_view name = label;
+    if (name != kOverlayLabel) exclude_from_capture(*window);
+    if (name == "main") (void)window->set_taskbar_hidden(true);
+    (void)window->minimize();
+    (void)window->hide();
+  }
+}
+
+struct FrozenMonitor {
+  RgbaImage image;
+  os::ScreenRect monitor;
+};
+
+Result<FrozenMonitor> freeze_monitor_under_pointer(os::Screen& screen) {
+  auto pointer = screen.pointer_position();
+  if (!pointer) return std::move(pointer).take_error();
+  auto monitor = screen.monitor_at(*pointer);
+  if (!monitor) return std::move(monitor).take_error();
+  std::int64_t width = std::int64_t{monitor->right} - monitor->left;
+  std::int64_t height = std::int64_t{monitor->bottom} - monitor->top;
+  if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) {
+    return make_error("The display has invalid dimensions");
+  }
+  auto image = screen.copy_area(*monitor);
+  if (!image) return std::move(image).take_error();
+  return FrozenMonitor{std::move(image).value(), *monitor};
+}
+
+Status finish_full_screen(shell::App& app, RgbaImage image) {
+  if (image.pixels.size() < std::size_t{image.width} * image.height * 4) {
+    return make_error("The screen buffer has an invalid size");
+  }
+  auto path = write_preview_image(app, image);
+  if (!path) return std::move(path).take_error();
+  if (Status stored = store_preview(app, std::move(image), std::move(path).value()); !stored) return stored;
+  play_sound_for_capture(app, capture_sound_name(app));
+  return open_preview_window(app);
+}
+
+Status freeze_behind_overlay(shell::App& app, const std::string& tool, FrozenMonitor frozen,
+                             std::vector<WindowRect> windows) {
+  auto folder = ensure_frames_folder(app);
+  if (!folder) return std::move(folder).take_error();
+  std::filesystem::path path = *folder / frame_file_name("capture", "bmp");
+  if (Status written = write_image_file(frozen.image, path, ImageFormat::bmp); !written) return written;
+  {
+    auto capture = app.get_state<CaptureState>().lock_to_change();
+    if (!capture) return std::move(capture).take_error();
+    **capture = Capture{std::move(frozen.image), std::move(path), std::move(windows), frozen.monitor.left,
+                        frozen.monitor.top};
+  }
+  return open_overlay_window(app, tool, frozen.monitor);
+}
+
+}  // namespace
+
+Result<JsonText> start_tool(shell::App& app, const std::string& mode) {
+  if (!is_tool_name(mode)) return make_error("Unknown tool");
+  launch_tool(app, mode);
+  return json_null();
+}
+
+void launch_tool(shell::App& app, std::string tool) {
+  app.run_blocking_job([&app, tool = std::move(tool)] { run_tool_job(app, tool); });
+}
+
+void run_tool_job(shell::App& app, const std::string& tool) {
+  Status status = capture_for_tool(app, tool);
+  if (status) return;
+  std::fprintf(stderr, "Pictavo: %s\n", status.error().c_str());
+  std::fflush(stderr);
+  show_main_window(app);
+}
+
+Status capture_for_tool(shell::App& app, const std::string& tool) {
+  hide_program_windows(app);
+  auto screen = app.get_state<os::Services>().screen;
+  if (!screen) return make_error("Could not access the display");
+  screen->flush_composition();
+  std::this_thread::sleep_for(kHideSettle);
+
+  auto frozen = freeze_monitor_under_pointer(*screen);
+  if (!frozen) return std::move(frozen).take_error();
+  // Built for every tool; the full-screen tool has no use for it.
+  std::vector<WindowRect> windows = clip_window_rects(screen->list_windows(), frozen->monitor);
+
+  if (tool == kFullScreenTool) return finish_full_screen(app, std::move(frozen->image));
+  return freeze_behind_overlay(app, tool, std::move(frozen).value(), std::move(windows));
+}
+
+}  // namespace pictavo

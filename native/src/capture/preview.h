@@ -1,0 +1,26 @@
+#pragma once
+// The finished capture waiting to be saved: its PNG in the frames folder, the "preview"
+// window that shows it and the command that describes it to that page.
+#include <filesystem>
+
+#include "core/command_table.h"
+#include "core/result.h"
+#include "core/rgba_image.h"
+#include "shell/app.h"
+
+namespace pictavo {
+
+inline constexpr const char* kPreviewLabel = "preview";
+
+// Writes "preview-<pid>-<ns>.png" in the frames folder; PreviewState is not touched.
+Result<std::filesystem::path> write_preview_image(shell::App& app, const RgbaImage& image);
+
+// Replaces the record in PreviewState; fails only on a broken lock.
+Status store_preview(shell::App& app, RgbaImage image, std::filesystem::path image_path);
+
+// Creates the window, or reloads, shows, restores and focuses the open one.
+Status open_preview_window(shell::App& app);
+
+Result<JsonText> get_preview(shell::App& app);
+
+}  // namespace pictavo

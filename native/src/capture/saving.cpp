@@ -1,0 +1,146 @@
+#include "capture/saving.h"
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+
+#include "capture/capture_states.h"
+#include "capture/encode/image_file.h"
+#include "capture/frame_files.h"
+#include "capture/save_folder.h"
+#include "core/settings_commands.h"
+#include "core/settings_file.h"
+#include "core/states.h"
+#include "os/dialogs.h"
+#include "os/services.h"
+
+namespace pictavo {
+
+namespace {
+
+ImageFormat format_of(const std::string& name) {
+  if (name == "webp") return ImageFormat::webp;
+  if (name == "bmp") return ImageFormat::bmp;
+  return ImageFormat::png;
+}
+
+std::string upper_case(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+Result<Settings> copy_settings(shell::App& app) {
+  auto live = app.get_state<SettingsState>().lock_to_read();
+  if (!live) return std::move(live).take_error();
+  return clone_settings(**live);
+}
+
+// Two direct saves within one second would share a name; the later one gets "-2", "-3", ...
+std::filesystem::path free_name_in(const std::filesystem::path& folder, const std::string& name) {
+  std::filesystem::path candidate = folder / name;
+  std::filesystem::path stem = candidate.stem();
+  std::string extension = candidate.extension().string();
+  std::error_code error;
+  for (int number = 2; std::filesystem::exists(candidate, error); ++number) {
+    candidate = folder / (stem.string() + "-" + std::to_string(number) + extension);
+  }
+  return candidate;
+}
+
+bool is_dutch(const Settings& settings) { return settings.language == "nl"; }
+
+}  // namespace
+
+Result<JsonText> save_preview(shell::App& app, const std::string& format, bool save_as) {
+  auto normalized = normalize_format(format);
+  if (!normalized) return std::move(normalized).take_error();
+  const std::string& name = *normalized;
+
+  RgbaImage image;
+  {
+    auto preview = app.get_state<PreviewState>().lock_to_read();
+    if (!preview) return std::move(preview).take_error();
+    if (!**preview) return make_error("There is no capture to save");
+    image = (**preview)->image;
+  }
+  auto settings = copy_settings(app);
+  if (!settings) return std::move(settings).take_error();
+  auto& services = app.get_state<os::Services>();
+  std::filesystem::path folder = save_directory(*settings, services.desktop.get());
+  std::tm now = services.desktop ? services.desktop->local_time_now() : std::tm{};
+  std::string file_name = saved_file_name(now, name);
+
+  std::filesystem::path target;
+  if (save_as) {
+    os::SaveDialogRequest request{
+        .title = is_dutch(*settings) ? "Pictavo opslaan als" : "Save Pictavo as",
+        .start_folder = folder,
+        .proposed_name = file_name,
+        .filter_name = upper_case(name),
+        .filter_pattern = "*." + name,
+        .default_extension = name,
+    };
+    auto chosen = services.dialogs ? services.dialogs->save_file(request) : std::nullopt;
+    if (!chosen) return make_error("Save cancelled");
+    target = *chosen;
+  } else {
+    target = free_name_in(folder, file_name);
+  }
+
+  if (target.has_parent_path()) {
+    std::error_code error;
+    std::filesystem::create_directories(target.parent_path(), error);
+    if (error) return make_error(io_error_text(error));
+  }
+  if (Status written = write_image_file(image, target, format_of(name)); !written) return std::move(written).take_error();
+
+  {
+    auto live = app.get_state<SettingsState>().lock_to_change();
+    if (!live) return std::move(live).take_error();
+    (*live)->format = name;
+    if (save_as) {
+      if (target.has_parent_path()) {
+        (*live)->last_save_dir = target.parent_path().string();
+      } else {
+        (*live)->last_save_dir.reset();
+      }
+    }
+    if (Status saved = save_settings(app, **live); !saved) return std::move(saved).take_error();
+  }
+  return json_string(target.string());
+}
+
+Result<JsonText> choose_save_directory(shell::App& app) {
+  auto settings = copy_settings(app);
+  if (!settings) return std::move(settings).take_error();
+  auto& services = app.get_state<os::Services>();
+  os::FolderDialogRequest request{
+      .title = is_dutch(*settings) ? "Kies standaard opslaglocatie" : "Choose default save location",
+      .start_folder = save_directory(*settings, services.desktop.get()),
+  };
+  auto chosen = services.dialogs ? services.dialogs->choose_folder(request) : std::nullopt;
+  if (!chosen) return make_error("Folder selection cancelled");
+  {
+    auto live = app.get_state<SettingsState>().lock_to_change();
+    if (!live) return std::move(live).take_error();
+    (*live)->last_save_dir = chosen->string();
+    if (Status saved = save_settings(app, **live); !saved) return std::move(saved).take_error();
+  }
+  return json_string(chosen->string());
+}
+
+Result<JsonText> open_save_folder(shell::App& app) {
+  auto settings = copy_settings(app);
+  if (!settings) return std::move(settings).take_error();
+  auto& services = app.get_state<os::Services>();
+  std::filesystem::path folder = save_directory(*settings, services.desktop.get());
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return make_error(io_error_text(error));
+  if (!services.desktop) return make_error("There is no file manager to open the folder with");
+  if (Status opened = services.desktop->open_folder(folder); !opened) return std::move(opened).take_error();
+  return json_null();
+}
+
+}  // namespace pictavo

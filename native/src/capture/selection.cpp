@@ -1,0 +1,121 @@
+#include "capture/selection.h"
+
+#include <chrono>
+#include <cstdio>
+#include <limits>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "capture/encode/pixels.h"
+#include "capture/overlay_window.h"
+#include "capture/preview.h"
+#include "capture/sound_choice.h"
+#include "core/settings_commands.h"
+#include "core/states.h"
+#include "core/window_management.h"
+
+namespace pictavo {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr auto kFinishDelay = std::chrono::milliseconds(30);
+
+std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
+  std::uint32_t sum = a + b;
+  return sum < a ? std::numeric_limits<std::uint32_t>::max() : sum;
+}
+
+Json serialize_window_rect(const WindowRect& window) {
+  Json out;
+  out["x"] = window.x;
+  out["y"] = window.y;
+  out["width"] = window.width;
+  out["height"] = window.height;
+  out["title"] = window.title;
+  return out;
+}
+
+Json write_capture_windows(const std::vector<WindowRect>& windows) {
+  Json out = Json::array();
+  for (const auto& window : windows) out.push_back(serialize_window_rect(window));
+  return out;
+}
+
+// The selection out of the frozen monitor, checked against its size.
+Result<RgbaImage> crop_selection(const Capture& capture, const RegionRect& rect) {
+  const RgbaImage& image = capture.image;
+  if (saturating_add(rect.x, rect.width) > image.width || saturating_add(rect.y, rect.height) > image.height) {
+    return make_error("The selection falls outside the display");
+  }
+  // Both factors are 32-bit, so width * 4 * height always fits in 64 bits.
+  if (std::uint64_t{image.width} * 4 * image.height > image.pixels.size()) return make_error("Invalid capture buffer");
+  return crop_rgba(image, rect.x, rect.y, rect.width, rect.height);
+}
+
+}  // namespace
+
+std::string serialize_capture_info(const Capture& capture, const Settings& settings) {
+  Json info;
+  info["imagePath"] = capture.image_path.string();
+  info["width"] = capture.image.width;
+  info["height"] = capture.image.height;
+  info["screenX"] = capture.screen_x;
+  info["screenY"] = capture.screen_y;
+  info["selectionWidth"] = settings.selection_width;
+  info["selectionHeight"] = settings.selection_height;
+  info["language"] = settings.language;
+  info["windows"] = write_capture_windows(capture.windows);
+  return info.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Result<JsonText> get_capture(shell::App& app) {
+  Settings settings;
+  {
+    auto live = app.get_state<SettingsState>().lock_to_read();
+    if (!live) return std::move(live).take_error();
+    settings = clone_settings(**live);
+  }
+  auto capture = app.get_state<CaptureState>().lock_to_read();
+  if (!capture) return std::move(capture).take_error();
+  if (!**capture) return make_error("No active capture");
+  return JsonText{serialize_capture_info(***capture, settings)};
+}
+
+Result<JsonText> complete_region(shell::App& app, const RegionRect& rect) {
+  if (rect.width < 2 || rect.height < 2) return make_error("The selection is too small");
+  RgbaImage selection;
+  {
+    // Only the selection is copied out, under the lock.
+    auto capture = app.get_state<CaptureState>().lock_to_read();
+    if (!capture) return std::move(capture).take_error();
+    if (!**capture) return make_error("No active capture");
+    auto cropped = crop_selection(***capture, rect);
+    if (!cropped) return std::move(cropped).take_error();
+    selection = std::move(cropped).value();
+  }
+  auto path = write_preview_image(app, selection);
+  if (!path) return std::move(path).take_error();
+  if (Status stored = store_preview(app, std::move(selection), std::move(path).value()); !stored) {
+    return std::move(stored).take_error();
+  }
+  play_sound_for_capture(app, capture_sound_name(app));
+  auto remembered = store_selection_size(app, rect.width, rect.height);
+  if (!remembered) return std::move(remembered).take_error();
+  app.run_blocking_job([&app] { finish_capture_job(app); });
+  return json_null();
+}
+
+void finish_capture_job(shell::App& app) {
+  std::this_thread::sleep_for(kFinishDelay);
+  close_window_by_label(app, kOverlayLabel);
+  Status opened = open_preview_window(app);
+  if (opened) return;
+  std::fprintf(stderr, "Pictavo preview: %s\n", opened.error().c_str());
+  std::fflush(stderr);
+  show_main_window(app);
+}
+
+}  // namespace pictavo

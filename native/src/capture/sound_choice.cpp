@@ -1,0 +1,21 @@
+#include "capture/sound_choice.h"
+
+#include "capture/sound/capture_sound.h"
+#include "core/states.h"
+#include "os/services.h"
+#include "os/sound_output.h"
+
+namespace pictavo {
+
+std::string capture_sound_name(shell::App& app) {
+  auto settings = app.get_state<SettingsState>().lock_to_read();
+  if (!settings) return "shutter";
+  return (*settings)->capture_sound;
+}
+
+void play_sound_for_capture(shell::App& app, const std::string& name) {
+  auto& sound = app.get_state<os::Services>().sound;
+  if (sound) play_capture_sound(*sound, name);
+}
+
+}  // namespace pictavo

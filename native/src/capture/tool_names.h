@@ -1,0 +1,11 @@
+#pragma once
+#include <string_view>
+
+namespace pictavo {
+
+inline constexpr std::string_view kFullScreenTool = "full";
+
+// The six capture tools, compared byte for byte.
+bool is_tool_name(std::string_view name);
+
+}  // namespace pictavo
