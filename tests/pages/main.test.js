@@ -259,14 +259,15 @@ describe('settings', () => {
     } });
     try {
       await app.page.click('#settings-button');
-      await app.page.click('[data-format="png"]');
-      assert.deepEqual((await app.waitForCall('set_format'))[0].args, { format: 'png' });
+      // The core's answer decides, not the button clicked.
+      await app.page.click('[data-format="bmp"]');
+      assert.deepEqual((await app.waitForCall('set_format'))[0].args, { format: 'bmp' });
       await app.page.waitForFunction(() => document.querySelector('[data-format="png"]').classList.contains('active'));
       assert.deepEqual(await activeButtons(app, 'data-format'), ['png']);
 
       await app.page.click('[data-format="bmp"]');
       await app.page.waitForFunction(() => document.querySelector('#toast').textContent === 'Settings file is read-only');
-      assert.deepEqual((await app.calls('set_format')).map((c) => c.args.format), ['png', 'bmp']);
+      assert.deepEqual((await app.calls('set_format')).map((c) => c.args.format), ['bmp', 'bmp']);
       assert.deepEqual(await activeButtons(app, 'data-format'), ['png']);
     } finally {
       await app.close();
