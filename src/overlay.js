@@ -504,7 +504,7 @@ function initRegion() {
       event.preventDefault();
       closeOverlay();
     } else if (event.key === 'Enter') {
-      if (tool === 'fixed' && !menu.contains(document.activeElement)) {
+      if (tool === 'fixed' && (menu.hidden || !menu.contains(document.activeElement))) {
         // Keeps a focused tool-bar button from also acting on the same key.
         event.preventDefault();
         capture();
