@@ -1,0 +1,65 @@
+#include "shell/linux/job_pool.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace pictavo::shell::gtk {
+
+struct JobPool::Shared {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<std::function<void()>> jobs;
+  std::size_t workers = 0;
+  std::size_t idle = 0;
+  std::size_t max_workers = 1;
+};
+
+namespace {
+
+void work(const std::shared_ptr<JobPool::Shared>& shared) {
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::unique_lock lock(shared->mutex);
+      ++shared->idle;
+      shared->wake.wait(lock, [&] { return !shared->jobs.empty(); });
+      --shared->idle;
+      job = std::move(shared->jobs.front());
+      shared->jobs.pop_front();
+    }
+    try {
+      job();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "Pictavo: a background job failed: %s\n", error.what());
+    } catch (...) {
+      std::fprintf(stderr, "Pictavo: a background job failed\n");
+    }
+  }
+}
+
+}  // namespace
+
+JobPool::JobPool(std::size_t max_workers) : shared_(std::make_shared<Shared>()) { shared_->max_workers = max_workers; }
+
+void JobPool::run(std::function<void()> job) {
+  std::unique_lock lock(shared_->mutex);
+  shared_->jobs.push_back(std::move(job));
+  if (shared_->idle < shared_->jobs.size() && shared_->workers < shared_->max_workers) {
+    try {
+      std::thread(work, shared_).detach();
+      ++shared_->workers;
+    } catch (const std::system_error& error) {
+      // The workers there are still take the job.
+      std::fprintf(stderr, "Pictavo: a worker thread cannot be started: %s\n", error.what());
+    }
+  }
+  shared_->wake.notify_one();
+}
+
+}  // namespace pictavo::shell::gtk
+

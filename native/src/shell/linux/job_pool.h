@@ -1,0 +1,22 @@
+#pragma once
+// The blocking workers: detached threads that run jobs in the order given. A new worker is
+// started whenever every worker is busy, up to a limit, so that a job waiting on another
+// job's window request cannot starve the pool.
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+namespace pictavo::shell::gtk {
+
+class JobPool {
+ public:
+  explicit JobPool(std::size_t max_workers);
+  void run(std::function<void()> job);
+
+  struct Shared;
+
+ private:
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace pictavo::shell::gtk

@@ -1,0 +1,90 @@
+#include "shell/linux/linux_app.h"
+
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "shell/linux/linux_window.h"
+#include "shell/linux/page_schemes.h"
+
+namespace pictavo::shell::gtk {
+
+LinuxApp::LinuxApp(ShellBuilder builder, AppConfig config) : builder_(std::move(builder)), config_(std::move(config)) {}
+
+void LinuxApp::prepare_web_context() {
+  if (context_) return;
+  context_ = webkit_web_context_new();
+  register_page_schemes(*this, context_);
+}
+
+WindowPtr LinuxApp::find_window(std::string_view label) {
+  std::lock_guard lock(windows_mutex_);
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+Result<WindowPtr> LinuxApp::create_window(const WindowSpec& spec) {
+  return main_.call([this, spec]() { return create_window_here(spec); });
+}
+
+Result<WindowPtr> LinuxApp::create_window_here(const WindowSpec& spec) {
+  if (spec.label.empty()) return make_error("A window needs a label");
+  if (find_window(spec.label)) return make_error("A window labelled " + spec.label + " already exists");
+  prepare_web_context();
+  auto created = LinuxWindow::create(*this, spec);
+  if (!created) return std::move(created).take_error();
+  std::lock_guard lock(windows_mutex_);
+  windows_[spec.label] = *created;
+  return WindowPtr(*created);
+}
+
+void LinuxApp::forget_window(const std::string& label, const LinuxWindow* window) {
+  std::lock_guard lock(windows_mutex_);
+  auto it = windows_.find(label);
+  if (it != windows_.end() && it->second.get() == window) windows_.erase(it);
+}
+
+void LinuxApp::run_blocking_job(std::function<void()> job) { jobs_.run(std::move(job)); }
+
+Result<std::filesystem::path> LinuxApp::app_config_folder() {
+  const char* base = g_get_user_config_dir();
+  if (!base || !*base) return make_error("The configuration folder cannot be determined");
+  return std::filesystem::path(base) / config_.identifier;
+}
+
+Result<std::filesystem::path> LinuxApp::app_cache_folder() {
+  const char* base = g_get_user_cache_dir();
+  if (!base || !*base) return make_error("The cache folder cannot be determined");
+  return std::filesystem::path(base) / config_.identifier;
+}
+
+// The tray comes with its own backend; until then there is none.
+TrayPtr LinuxApp::find_tray(std::string_view) { return nullptr; }
+Result<TrayPtr> LinuxApp::create_tray(TraySpec) { return make_error("The tray is not available"); }
+
+bool LinuxApp::request_exit(int code) {
+  exit_code_ = code;
+  MainThread::post([] { gtk_main_quit(); });
+  return true;
+}
+
+void LinuxApp::release_shell_resources() {
+  main_.call([this] {
+    std::map<std::string, std::shared_ptr<LinuxWindow>, std::less<>> windows;
+    {
+      std::lock_guard lock(windows_mutex_);
+      windows = windows_;
+    }
+    for (auto& [label, window] : windows) window->destroy_now();
+  });
+}
+
+void LinuxApp::exit_process(int code) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Workers are detached and may still run; leave without running static destructors under them.
+  _exit(code);
+}
+
+}  // namespace pictavo::shell::gtk

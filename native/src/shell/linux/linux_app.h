@@ -1,0 +1,66 @@
+#pragma once
+// The GTK application handle: windows by label, the blocking workers, folders and exit.
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "shell/app.h"
+#include "shell/app_config.h"
+#include "shell/linux/job_pool.h"
+#include "shell/linux/main_thread.h"
+#include "shell/linux/single_instance.h"
+#include "shell/shell_builder.h"
+
+namespace pictavo::shell::gtk {
+
+class LinuxWindow;
+
+class LinuxApp : public App {
+ public:
+  LinuxApp(ShellBuilder builder, AppConfig config);
+
+  WindowPtr find_window(std::string_view label) override;
+  Result<WindowPtr> create_window(const WindowSpec& spec) override;
+  void run_blocking_job(std::function<void()> job) override;
+  Result<std::filesystem::path> app_config_folder() override;
+  Result<std::filesystem::path> app_cache_folder() override;
+  TrayPtr find_tray(std::string_view id) override;
+  Result<TrayPtr> create_tray(TraySpec spec) override;
+  const std::vector<std::string>& command_line() const override { return builder_.command_line; }
+  bool request_exit(int code) override;
+  void release_shell_resources() override;
+  [[noreturn]] void exit_process(int code) override;
+
+  // Main thread: the web context with both schemes, created once before any window.
+  void prepare_web_context();
+  WebKitWebContext* web_context() const { return context_; }
+
+  const ShellBuilder& builder() const { return builder_; }
+  const AppConfig& config() const { return config_; }
+  MainThread& main_thread() { return main_; }
+  int exit_code() const { return exit_code_.load(); }
+  void keep_guard(std::unique_ptr<InstanceGuard> guard) { guard_ = std::move(guard); }
+
+  // Called by a window when it has been destroyed.
+  void forget_window(const std::string& label, const LinuxWindow* window);
+
+ private:
+  Result<WindowPtr> create_window_here(const WindowSpec& spec);
+
+  ShellBuilder builder_;
+  AppConfig config_;
+  MainThread main_;
+  JobPool jobs_{64};
+  WebKitWebContext* context_ = nullptr;
+  std::unique_ptr<InstanceGuard> guard_;
+  std::atomic<int> exit_code_{0};
+
+  std::mutex windows_mutex_;
+  std::map<std::string, std::shared_ptr<LinuxWindow>, std::less<>> windows_;
+};
+
+}  // namespace pictavo::shell::gtk

@@ -1,0 +1,88 @@
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "shell/linux/linux_app.h"
+#include "shell/linux/single_instance.h"
+#include "shell/shell_builder.h"
+
+namespace pictavo::shell {
+namespace {
+
+constexpr int kStartFailure = 101;
+
+std::string working_folder() {
+  std::error_code error;
+  auto folder = std::filesystem::current_path(error);
+  return error ? std::string() : folder.string();
+}
+
+[[noreturn]] void stop(gtk::LinuxApp& app, const std::string& message) {
+  std::fprintf(stderr, "Pictavo: %s\n", message.c_str());
+  app.exit_process(kStartFailure);
+  std::abort();  // not reached
+}
+
+// When the loop is ready: the configuration's windows, then the setup step.
+void start(gtk::LinuxApp& app) {
+  for (const auto& spec : app.config().windows) {
+    auto created = app.create_window(spec);
+    if (!created) stop(app, "the window \"" + spec.label + "\" cannot be created: " + created.error());
+  }
+  if (app.builder().setup) {
+    auto setup = app.builder().setup(app);
+    if (!setup) stop(app, "the setup failed: " + setup.error());
+  }
+}
+
+}  // namespace
+
+Status run_shell_app(ShellBuilder builder, const AppConfig& config) {
+  std::unique_ptr<gtk::InstanceGuard> guard;
+  if (builder.single_instance) {
+    auto claimed = gtk::claim_single_instance(g_get_user_runtime_dir(), config.identifier,
+                                              gtk::SecondStart{builder.command_line, working_folder()});
+    if (!claimed) return std::move(claimed).take_error();
+    if (claimed->handed_over) {
+      std::fflush(stdout);
+      std::fflush(stderr);
+      _exit(0);  // nothing of the shell exists yet
+    }
+    guard = std::move(claimed->guard);
+  }
+
+  // The OS services speak X11; a Wayland session runs us through XWayland.
+  gdk_set_allowed_backends("x11");
+  g_set_prgname(config.identifier.c_str());
+  g_set_application_name(config.product_name.c_str());
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = g_getenv("DISPLAY");
+    return make_error(display && *display ? "the X display " + std::string(display) + " cannot be opened"
+                                          : std::string("there is no X display (DISPLAY is not set)"));
+  }
+
+  auto* app = new gtk::LinuxApp(std::move(builder), config);  // lives until the process ends
+  gtk::MainThread::post([app] { start(*app); });
+  if (guard) {
+    // Listening after the start is queued: a second start is answered after the setup step.
+    guard->listen([app](gtk::SecondStart start) {
+      gtk::MainThread::post([app, start = std::move(start)] {
+        if (app->builder().on_second_instance) {
+          app->builder().on_second_instance(*app, start.args, std::filesystem::path(start.working_folder));
+        }
+      });
+    });
+    app->keep_guard(std::move(guard));
+  }
+  gtk_main();
+  app->release_shell_resources();
+  app->exit_process(app->exit_code());
+  std::abort();  // not reached
+}
+
+}  // namespace pictavo::shell
