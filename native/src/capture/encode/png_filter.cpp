@@ -1,6 +1,8 @@
 #include "capture/encode/png_filter.h"
 
+#include <algorithm>
 #include <array>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -11,6 +13,7 @@ namespace pictavo::png {
 namespace {
 
 constexpr std::size_t kBpp = 4;
+constexpr std::size_t kMaxThreads = 4;
 enum Filter : std::uint8_t { kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
 
 inline std::uint8_t paeth_predictor(int a, int b, int c) {
@@ -193,12 +196,25 @@ void filter_image(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t
                   std::uint8_t* out, FilterPath path) {
   const std::size_t len = static_cast<std::size_t>(width) * kBpp;
   const std::vector<std::uint8_t> zero_row(len, 0);
-  const std::uint8_t* prev = zero_row.data();
-  for (std::uint32_t y = 0; y < height; ++y) {
-    const std::uint8_t* cur = pixels + y * len;
-    filter_row(prev, cur, len, out + y * (len + 1), path);
-    prev = cur;
+  // Rows depend only on the unfiltered row above, so bands of rows filter independently.
+  auto band = [&](std::uint32_t first, std::uint32_t end) {
+    for (std::uint32_t y = first; y < end; ++y) {
+      const std::uint8_t* prev = y == 0 ? zero_row.data() : pixels + (y - 1) * len;
+      filter_row(prev, pixels + y * len, len, out + y * (len + 1), path);
+    }
+  };
+  constexpr std::size_t kBytesPerThread = std::size_t{4} << 20;
+  std::size_t threads = std::min<std::size_t>({kMaxThreads, len * height / kBytesPerThread + 1, height});
+  std::vector<std::thread> workers;
+  const std::uint32_t rows_each = static_cast<std::uint32_t>((height + threads - 1) / threads);
+  for (std::size_t t = 1; t < threads; ++t) {
+    std::uint32_t first = static_cast<std::uint32_t>(t) * rows_each;
+    if (first >= height) break;
+    std::uint32_t end = std::min(height, first + rows_each);
+    workers.emplace_back(band, first, end);
   }
+  band(0, std::min(height, rows_each));
+  for (std::thread& worker : workers) worker.join();
 }
 
 }  // namespace pictavo::png

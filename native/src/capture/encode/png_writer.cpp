@@ -8,6 +8,7 @@
 #include "capture/encode/file_writer.h"
 #include "capture/encode/image_checks.h"
 #include "capture/encode/image_file.h"
+#include "capture/encode/large_buffer.h"
 #include "capture/encode/png_filter.h"
 
 namespace pictavo {
@@ -15,8 +16,9 @@ namespace {
 
 constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::size_t kMaxChunk = 2147483647;
-// Speed before size: libdeflate's level 1 already packs screenshots tighter than zlib's level 1.
-constexpr int kDeflateLevel = 1;
+// Speed before size. On screenshots libdeflate's level 2 is both faster and smaller than its
+// level 1 (long runs of flat colour), and already smaller than zlib's level 1.
+constexpr int kDeflateLevel = 2;
 
 void put_be32(std::uint8_t* at, std::uint32_t v) {
   at[0] = static_cast<std::uint8_t>(v >> 24);
@@ -43,21 +45,26 @@ struct CompressorFree {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
-Result<std::vector<std::uint8_t>> compress_image(const RgbaImage& image) {
+struct Packed {
+  LargeBuffer buffer;
+  std::size_t size;
+};
+
+Result<Packed> compress_image(const RgbaImage& image) {
   const std::size_t row = std::size_t{image.width} * 4 + 1;
   if (image.height > std::numeric_limits<std::size_t>::max() / row)
     return make_error("The image is too large for PNG");
-  std::vector<std::uint8_t> filtered(row * image.height);
-  png::filter_image(image.pixels.data(), image.width, image.height, filtered.data(),
-                    png::fastest_filter_path());
+  LargeBuffer filtered(row * image.height);
+  if (!filtered) return make_error("Not enough memory to encode the PNG image");
+  png::filter_image(image.pixels.data(), image.width, image.height, filtered.data(), png::fastest_filter_path());
 
   std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(kDeflateLevel));
-  if (!compressor) return make_error("Could not start the PNG compressor");
-  std::vector<std::uint8_t> packed(libdeflate_zlib_compress_bound(compressor.get(), filtered.size()));
-  std::size_t size = libdeflate_zlib_compress(compressor.get(), filtered.data(), filtered.size(),
-                                              packed.data(), packed.size());
-  if (size == 0) return make_error("Could not compress the PNG image data");
-  packed.resize(size);
+  if (!compressor) return make_error("Not enough memory to encode the PNG image");
+  Packed packed{LargeBuffer(libdeflate_zlib_compress_bound(compressor.get(), filtered.size())), 0};
+  if (!packed.buffer) return make_error("Not enough memory to encode the PNG image");
+  packed.size = libdeflate_zlib_compress(compressor.get(), filtered.data(), filtered.size(), packed.buffer.data(),
+                                         packed.buffer.size());
+  if (packed.size == 0) return make_error("Could not compress the PNG image data");
   return packed;
 }
 
@@ -70,7 +77,7 @@ Status write_png_file(const RgbaImage& image, const std::filesystem::path& path)
 
   if (Status s = check_encodable(image); !s) return s;
   if (image.width > kMaxChunk || image.height > kMaxChunk) return make_error("The image is too large for PNG");
-  Result<std::vector<std::uint8_t>> packed = compress_image(image);
+  Result<Packed> packed = compress_image(image);
   if (!packed) return std::move(packed).take_error();
 
   std::uint8_t header[13];
@@ -83,10 +90,10 @@ Status write_png_file(const RgbaImage& image, const std::filesystem::path& path)
   header[12] = 0;  // no interlace
   if (Status s = out.write(kSignature.data(), kSignature.size()); !s) return s;
   if (Status s = write_chunk(out, "IHDR", header, sizeof header); !s) return s;
-  const std::vector<std::uint8_t>& data = *packed;
-  for (std::size_t at = 0; at < data.size(); at += kMaxChunk) {
-    std::size_t size = data.size() - at < kMaxChunk ? data.size() - at : kMaxChunk;
-    if (Status s = write_chunk(out, "IDAT", data.data() + at, size); !s) return s;
+  const std::uint8_t* data = packed->buffer.data();
+  for (std::size_t at = 0; at < packed->size; at += kMaxChunk) {
+    std::size_t size = packed->size - at < kMaxChunk ? packed->size - at : kMaxChunk;
+    if (Status s = write_chunk(out, "IDAT", data + at, size); !s) return s;
   }
   if (Status s = write_chunk(out, "IEND", nullptr, 0); !s) return s;
   return out.finish();
