@@ -1,0 +1,516 @@
+#include "os/linux/x11_screen.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrandr.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "capture/encode/pixels.h"
+#include "core/os_error_text.h"
+
+namespace pictavo::os {
+
+namespace {
+
+// ---- X errors -------------------------------------------------------------------------------
+// Xlib reports request errors through one process-wide handler whose default ends the process.
+// Ours records errors for a connection that the current thread is trapping and hands every
+// other error to the handler that was installed before it (the toolkit's, for its own display).
+
+struct ErrorTrap {
+  Display* display = nullptr;
+  int error_code = 0;
+};
+
+thread_local ErrorTrap* active_trap = nullptr;
+XErrorHandler previous_handler = nullptr;
+std::once_flag handler_installed;
+
+int trap_error(Display* display, XErrorEvent* event) {
+  if (active_trap != nullptr && active_trap->display == display) {
+    if (active_trap->error_code == 0) active_trap->error_code = event->error_code;
+    return 0;
+  }
+  return previous_handler != nullptr ? previous_handler(display, event) : 0;
+}
+
+// Collects the errors of the requests made while it lives; error() syncs first, so that the
+// replies of everything asked so far have arrived.
+class ScopedTrap {
+ public:
+  explicit ScopedTrap(Display* display) : outer_(active_trap) {
+    std::call_once(handler_installed, [] { previous_handler = XSetErrorHandler(trap_error); });
+    trap_.display = display;
+    active_trap = &trap_;
+  }
+  ~ScopedTrap() {
+    XSync(trap_.display, False);
+    active_trap = outer_;
+  }
+  ScopedTrap(const ScopedTrap&) = delete;
+  ScopedTrap& operator=(const ScopedTrap&) = delete;
+
+  int error() {
+    XSync(trap_.display, False);
+    return trap_.error_code;
+  }
+  void clear() { trap_.error_code = 0; }
+
+ private:
+  ErrorTrap trap_;
+  ErrorTrap* outer_;
+};
+
+std::string x_error_text(Display* display, int code) {
+  char buffer[256] = {};
+  XGetErrorText(display, code, buffer, sizeof buffer);
+  return std::string(buffer) + " (X error " + std::to_string(code) + ")";
+}
+
+std::string errno_text(int code) { return os_error_text(std::strerror(code), code); }
+
+std::string display_name() {
+  const char* name = std::getenv("DISPLAY");
+  return name != nullptr ? name : "";
+}
+
+// ---- owned X resources ----------------------------------------------------------------------
+
+struct XFreeDeleter {
+  void operator()(void* data) const {
+    if (data != nullptr) XFree(data);
+  }
+};
+template <class T>
+using XPtr = std::unique_ptr<T, XFreeDeleter>;
+
+struct ImageDeleter {
+  void operator()(XImage* image) const {
+    if (image != nullptr) XDestroyImage(image);
+  }
+};
+using ImagePtr = std::unique_ptr<XImage, ImageDeleter>;
+
+struct MonitorsDeleter {
+  void operator()(XRRMonitorInfo* monitors) const {
+    if (monitors != nullptr) XRRFreeMonitors(monitors);
+  }
+};
+
+// A shared-memory segment attached to this process and to the server. The segment is marked
+// for removal as soon as both sides hold it, so it cannot outlive the process.
+class ShmSegment {
+ public:
+  ShmSegment() = default;
+  ShmSegment(const ShmSegment&) = delete;
+  ShmSegment& operator=(const ShmSegment&) = delete;
+  ~ShmSegment() {
+    if (server_attached_) XShmDetach(display_, &info_);
+    if (info_.shmaddr != nullptr && info_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(info_.shmaddr);
+    if (info_.shmid >= 0) shmctl(info_.shmid, IPC_RMID, nullptr);
+  }
+
+  // Creates and maps the segment here; an errno on failure.
+  int create(std::size_t bytes) {
+    info_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (info_.shmid < 0) return errno;
+    info_.shmaddr = static_cast<char*>(shmat(info_.shmid, nullptr, 0));
+    if (info_.shmaddr == reinterpret_cast<char*>(-1)) return errno;
+    info_.readOnly = False;
+    return 0;
+  }
+
+  // False when the server cannot map it (a server on another machine, for one).
+  bool attach_server(Display* display) {
+    ScopedTrap trap(display);
+    if (!XShmAttach(display, &info_) || trap.error() != 0) return false;
+    display_ = display;
+    server_attached_ = true;
+    shmctl(info_.shmid, IPC_RMID, nullptr);
+    info_.shmid = -1;
+    return true;
+  }
+
+  XShmSegmentInfo* info() { return &info_; }
+
+ private:
+  XShmSegmentInfo info_{0, -1, nullptr, False};
+  Display* display_ = nullptr;
+  bool server_attached_ = false;
+};
+
+// ---- pixels ---------------------------------------------------------------------------------
+
+bool is_bgrx(const XImage& image) {
+  return image.bits_per_pixel == 32 && image.byte_order == LSBFirst && image.red_mask == 0xFF0000 &&
+         image.green_mask == 0x00FF00 && image.blue_mask == 0x0000FF;
+}
+
+int mask_shift(unsigned long mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1UL) == 0) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+std::uint8_t channel(unsigned long pixel, unsigned long mask, int shift) {
+  unsigned long value = (pixel & mask) >> shift;
+  unsigned long top = mask >> shift;
+  if (top == 0) return 0;
+  return static_cast<std::uint8_t>(top == 255 ? value : value * 255 / top);
+}
+
+// Any visual the server may use; the common 32-bit little-endian one takes the fast path.
+RgbaImage image_to_rgba(XImage& image, std::uint32_t width, std::uint32_t height) {
+  if (is_bgrx(image)) {
+    return bgrx_to_rgba(reinterpret_cast<const std::uint8_t*>(image.data), width, height,
+                        static_cast<std::size_t>(image.bytes_per_line));
+  }
+  RgbaImage out;
+  out.width = width;
+  out.height = height;
+  out.pixels.reserve(static_cast<std::size_t>(width) * height * 4);
+  int red_shift = mask_shift(image.red_mask);
+  int green_shift = mask_shift(image.green_mask);
+  int blue_shift = mask_shift(image.blue_mask);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      unsigned long pixel = XGetPixel(&image, static_cast<int>(x), static_cast<int>(y));
+      out.pixels.push_back(channel(pixel, image.red_mask, red_shift));
+      out.pixels.push_back(channel(pixel, image.green_mask, green_shift));
+      out.pixels.push_back(channel(pixel, image.blue_mask, blue_shift));
+      out.pixels.push_back(255);
+    }
+  }
+  return out;
+}
+
+std::int64_t squared_distance(ScreenPoint point, const ScreenRect& rect) {
+  auto axis = [](std::int64_t value, std::int64_t low, std::int64_t high) -> std::int64_t {
+    if (value < low) return low - value;
+    if (value >= high) return value - high + 1;
+    return 0;
+  };
+  std::int64_t dx = axis(point.x, rect.left, rect.right);
+  std::int64_t dy = axis(point.y, rect.top, rect.bottom);
+  return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+// ---- the connection -------------------------------------------------------------------------
+
+struct X11Screen::Connection {
+  struct DisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+  };
+  std::unique_ptr<Display, DisplayCloser> display;
+  Window root = 0;
+  bool has_randr_monitors = false;
+  bool has_shm = false;
+
+  Atom atom(const char* name) { return XInternAtom(display.get(), name, False); }
+
+  // A property's items; empty when absent or of another type or format.
+  template <class Item>
+  std::vector<Item> property(Window window, Atom name, Atom type, int format) {
+    Atom actual_type = 0;
+    int actual_format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* raw = nullptr;
+    int status = XGetWindowProperty(display.get(), window, name, 0, std::numeric_limits<long>::max() / 4, False,
+                                    type, &actual_type, &actual_format, &count, &remaining, &raw);
+    XPtr<unsigned char> data(raw);
+    if (status != Success || actual_type != type || actual_format != format || data == nullptr) return {};
+    // Xlib hands 32-bit items as longs.
+    std::vector<Item> items;
+    items.reserve(count);
+    if (format == 32) {
+      auto* values = reinterpret_cast<unsigned long*>(data.get());
+      for (unsigned long i = 0; i < count; ++i) items.push_back(static_cast<Item>(values[i]));
+    } else {
+      auto* values = reinterpret_cast<Item*>(data.get());
+      items.assign(values, values + count);
+    }
+    return items;
+  }
+};
+
+X11Screen::X11Screen(X11CopyMethod method) : method_(method) {}
+X11Screen::~X11Screen() = default;
+
+namespace {
+
+// Opens the connection on first use; the error is the reason, for the caller's prefix.
+Result<X11Screen::Connection*> open_connection(std::unique_ptr<X11Screen::Connection>& slot) {
+  if (slot) return slot.get();
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return make_error("Cannot open display \"" + display_name() + "\"");
+  auto connection = std::make_unique<X11Screen::Connection>();
+  connection->display.reset(display);
+  connection->root = DefaultRootWindow(display);
+  int event_base = 0;
+  int error_base = 0;
+  int major = 0;
+  int minor = 0;
+  if (XRRQueryExtension(display, &event_base, &error_base) && XRRQueryVersion(display, &major, &minor)) {
+    connection->has_randr_monitors = major > 1 || (major == 1 && minor >= 5);
+  }
+  connection->has_shm = XShmQueryExtension(display) == True;
+  slot = std::move(connection);
+  return slot.get();
+}
+
+}  // namespace
+
+Result<ScreenPoint> X11Screen::pointer_position() {
+  std::lock_guard lock(mutex_);
+  auto connection = open_connection(connection_);
+  if (!connection) return make_error("Cursor position: " + connection.error());
+  Display* display = (*connection)->display.get();
+  Window root_return = 0;
+  Window child = 0;
+  int root_x = 0;
+  int root_y = 0;
+  int window_x = 0;
+  int window_y = 0;
+  unsigned int buttons = 0;
+  ScopedTrap trap(display);
+  Bool same_screen = XQueryPointer(display, (*connection)->root, &root_return, &child, &root_x, &root_y, &window_x,
+                                   &window_y, &buttons);
+  if (int code = trap.error(); code != 0) return make_error("Cursor position: " + x_error_text(display, code));
+  if (!same_screen) return make_error("Cursor position: The pointer is on another screen of the display");
+  return ScreenPoint{root_x, root_y};
+}
+
+Result<ScreenRect> X11Screen::monitor_at(ScreenPoint point) {
+  std::lock_guard lock(mutex_);
+  auto connection = open_connection(connection_);
+  if (!connection) return make_error("Could not find the active display");
+  Display* display = (*connection)->display.get();
+  std::vector<ScreenRect> monitors;
+  if ((*connection)->has_randr_monitors) {
+    int count = 0;
+    std::unique_ptr<XRRMonitorInfo, MonitorsDeleter> list(XRRGetMonitors(display, (*connection)->root, True, &count));
+    for (int i = 0; list != nullptr && i < count; ++i) {
+      const XRRMonitorInfo& m = list.get()[i];
+      monitors.push_back(ScreenRect{m.x, m.y, m.x + m.width, m.y + m.height});
+    }
+  } else {
+    // Without the monitor list the screen is one monitor.
+    int screen = DefaultScreen(display);
+    monitors.push_back(ScreenRect{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)});
+  }
+  if (monitors.empty()) return make_error("Could not find the active display");
+  auto nearest = std::min_element(monitors.begin(), monitors.end(), [&](const ScreenRect& a, const ScreenRect& b) {
+    return squared_distance(point, a) < squared_distance(point, b);
+  });
+  return *nearest;
+}
+
+Result<RgbaImage> X11Screen::copy_area(const ScreenRect& area) {
+  std::lock_guard lock(mutex_);
+  auto connection = open_connection(connection_);
+  if (!connection) return make_error("Could not access the display");
+  Display* display = (*connection)->display.get();
+  Window root = (*connection)->root;
+  if (area.right <= area.left || area.bottom <= area.top) return make_error("Could not create a capture buffer");
+  auto width = static_cast<std::uint32_t>(area.right - area.left);
+  auto height = static_cast<std::uint32_t>(area.bottom - area.top);
+  int screen = DefaultScreen(display);
+  Visual* visual = DefaultVisual(display, screen);
+  auto depth = static_cast<unsigned int>(DefaultDepth(display, screen));
+
+  bool want_shm = method_ != X11CopyMethod::get_image;
+  if (want_shm && (*connection)->has_shm) {
+    ShmSegment segment;
+    ImagePtr image(XShmCreateImage(display, visual, depth, ZPixmap, nullptr, segment.info(), width, height));
+    if (image == nullptr) return make_error("Could not create a capture buffer");
+    auto bytes = static_cast<std::size_t>(image->bytes_per_line) * height;
+    if (int code = segment.create(bytes); code != 0) return make_error("Could not create bitmap: " + errno_text(code));
+    image->data = segment.info()->shmaddr;
+    if (segment.attach_server(display)) {
+      ScopedTrap trap(display);
+      Bool copied = XShmGetImage(display, root, image.get(), area.left, area.top, AllPlanes);
+      int code = trap.error();
+      RgbaImage pixels;
+      if (copied && code == 0) pixels = image_to_rgba(*image, width, height);
+      image->data = nullptr;  // the segment owns the bytes
+      if (!copied || code != 0) {
+        return make_error("Screen capture failed: " +
+                          (code != 0 ? x_error_text(display, code) : std::string("the server sent no image")));
+      }
+      last_copy_used_shm_ = true;
+      return pixels;
+    }
+    image->data = nullptr;
+    // The server cannot see our memory: the image comes through the connection instead.
+    (*connection)->has_shm = false;
+    if (method_ == X11CopyMethod::shm) return make_error("Could not create bitmap: the display cannot share memory");
+  } else if (method_ == X11CopyMethod::shm) {
+    return make_error("Could not create bitmap: the display cannot share memory");
+  }
+
+  ScopedTrap trap(display);
+  ImagePtr image(XGetImage(display, root, area.left, area.top, width, height, AllPlanes, ZPixmap));
+  int code = trap.error();
+  if (image == nullptr || code != 0) {
+    return make_error("Screen capture failed: " +
+                      (code != 0 ? x_error_text(display, code) : std::string("the server sent no image")));
+  }
+  last_copy_used_shm_ = false;
+  return image_to_rgba(*image, width, height);
+}
+
+namespace {
+
+std::string window_title(X11Screen::Connection& c, Window window) {
+  auto utf8 = c.property<char>(window, c.atom("_NET_WM_NAME"), c.atom("UTF8_STRING"), 8);
+  if (!utf8.empty()) return std::string(utf8.begin(), utf8.end());
+  XTextProperty text{};
+  if (!XGetWMName(c.display.get(), window, &text) || text.value == nullptr) return {};
+  XPtr<unsigned char> value(text.value);
+  char** list = nullptr;
+  int count = 0;
+  std::string title;
+  if (Xutf8TextPropertyToTextList(c.display.get(), &text, &list, &count) >= Success && list != nullptr) {
+    if (count > 0 && list[0] != nullptr) title = list[0];
+    XFreeStringList(list);
+  }
+  return title;
+}
+
+bool is_minimised(X11Screen::Connection& c, Window window) {
+  Atom hidden = c.atom("_NET_WM_STATE_HIDDEN");
+  for (Atom state : c.property<Atom>(window, c.atom("_NET_WM_STATE"), XA_ATOM, 32)) {
+    if (state == hidden) return true;
+  }
+  Atom wm_state = c.atom("WM_STATE");
+  auto icccm = c.property<long>(window, wm_state, wm_state, 32);
+  return !icccm.empty() && icccm[0] == IconicState;
+}
+
+// The rectangle of a managed client, grown by the frame its window manager reports.
+std::optional<ScreenRect> client_outer_rect(X11Screen::Connection& c, Window window) {
+  Display* display = c.display.get();
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, window, &attributes)) return std::nullopt;
+  if (attributes.map_state != IsViewable) return std::nullopt;
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(display, window, c.root, 0, 0, &x, &y, &child)) return std::nullopt;
+  ScreenRect rect{x - attributes.border_width, y - attributes.border_width,
+                  x + attributes.width + attributes.border_width, y + attributes.height + attributes.border_width};
+  auto extents = c.property<long>(window, c.atom("_NET_FRAME_EXTENTS"), XA_CARDINAL, 32);
+  if (extents.size() == 4) {
+    rect.left -= static_cast<std::int32_t>(extents[0]);
+    rect.right += static_cast<std::int32_t>(extents[1]);
+    rect.top -= static_cast<std::int32_t>(extents[2]);
+    rect.bottom += static_cast<std::int32_t>(extents[3]);
+  }
+  return rect;
+}
+
+// The client inside a frame of a window manager without the stacking list: the topmost
+// descendant that carries WM_STATE, or the window itself when none does.
+std::optional<Window> client_with_state(X11Screen::Connection& c, Window window, int depth) {
+  Atom wm_state = c.atom("WM_STATE");
+  if (!c.property<long>(window, wm_state, wm_state, 32).empty()) return window;
+  if (depth == 3) return std::nullopt;
+  Window root_return = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(c.display.get(), window, &root_return, &parent, &children, &count)) return std::nullopt;
+  XPtr<Window> owned(children);
+  for (unsigned int i = count; i > 0; --i) {
+    if (auto found = client_with_state(c, children[i - 1], depth + 1)) return found;
+  }
+  return std::nullopt;
+}
+
+Window find_client(X11Screen::Connection& c, Window top) { return client_with_state(c, top, 0).value_or(top); }
+
+void list_managed(X11Screen::Connection& c, const std::vector<Window>& bottom_to_top, std::vector<ListedWindow>& out) {
+  for (auto it = bottom_to_top.rbegin(); it != bottom_to_top.rend(); ++it) {
+    if (is_minimised(c, *it)) continue;
+    std::string title = window_title(c, *it);
+    if (title.empty()) continue;
+    auto rect = client_outer_rect(c, *it);
+    if (!rect) continue;
+    out.push_back(ListedWindow{*rect, std::move(title)});
+  }
+}
+
+void list_tree(X11Screen::Connection& c, std::vector<ListedWindow>& out) {
+  Display* display = c.display.get();
+  Window root_return = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, c.root, &root_return, &parent, &children, &count)) return;
+  XPtr<Window> owned(children);
+  for (unsigned int i = count; i > 0; --i) {
+    Window top = children[i - 1];
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, top, &attributes) || attributes.map_state != IsViewable) continue;
+    Window client = find_client(c, top);
+    if (is_minimised(c, client)) continue;
+    std::string title = window_title(c, client);
+    if (title.empty()) continue;
+    // The top-level is the frame when there is one, so its geometry is the outer rectangle.
+    ScreenRect rect{attributes.x, attributes.y, attributes.x + attributes.width + 2 * attributes.border_width,
+                    attributes.y + attributes.height + 2 * attributes.border_width};
+    out.push_back(ListedWindow{rect, std::move(title)});
+  }
+}
+
+}  // namespace
+
+std::vector<ListedWindow> X11Screen::list_windows() {
+  std::lock_guard lock(mutex_);
+  auto connection = open_connection(connection_);
+  if (!connection) return {};
+  Connection& c = **connection;
+  std::vector<ListedWindow> out;
+  // Windows may vanish while they are read; their errors are trapped and they are skipped.
+  ScopedTrap trap(c.display.get());
+  auto stacking = c.property<Window>(c.root, c.atom("_NET_CLIENT_LIST_STACKING"), XA_WINDOW, 32);
+  if (!stacking.empty()) {
+    list_managed(c, stacking, out);
+  } else {
+    list_tree(c, out);
+  }
+  return out;
+}
+
+void X11Screen::flush_composition() {
+  std::lock_guard lock(mutex_);
+  auto connection = open_connection(connection_);
+  if (connection) XSync((*connection)->display.get(), False);
+}
+
+bool X11Screen::last_copy_used_shm() {
+  std::lock_guard lock(mutex_);
+  return last_copy_used_shm_;
+}
+
+std::shared_ptr<Screen> make_system_screen() { return std::make_shared<X11Screen>(); }
+
+}  // namespace pictavo::os

@@ -1,0 +1,234 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "capture/capture_flow.h"
+#include "capture_fixture.h"
+
+namespace pictavo::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+std::string run_capturing_stderr(CaptureFixture& f) {
+  ::testing::internal::CaptureStderr();
+  f.app.run_jobs();
+  return ::testing::internal::GetCapturedStderr();
+}
+
+class UnknownTool : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UnknownTool, IsRefusedAndNothingIsHidden) {
+  CaptureFixture f;
+  f.app.add_window(shell::WindowSpec{.label = "main"});
+  auto answer = start_tool(f.app, GetParam());
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(), "Unknown tool");
+  f.app.settle();
+  EXPECT_EQ(f.app.jobs_run, 0u);
+  EXPECT_TRUE(f.app.log.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnknownTool, ::testing::Values("ruler", "Full", "", "region ", "REGION"));
+
+TEST(StartTool, AnswersBeforeAnythingIsCaptured) {
+  CaptureFixture f;
+  auto answer = start_tool(f.app, "magnifier");
+  ASSERT_TRUE(answer.ok());
+  EXPECT_EQ(answer->text, "null");
+  EXPECT_TRUE(f.screen->copies.empty());
+  f.app.run_jobs();
+  EXPECT_EQ(f.app.jobs_run, 1u);
+  EXPECT_EQ(f.screen->copies.size(), 1u);
+}
+
+TEST(OverlayCapture, HidesOurWindowsFreezesTheMonitorAndCoversIt) {
+  CaptureFixture f;
+  f.app.add_window(shell::WindowSpec{.label = "main"});
+  f.app.add_window(shell::WindowSpec{.label = "preview"});
+  f.app.add_window(shell::WindowSpec{.label = "ruler"});
+  // A monitor left of and above the primary one.
+  f.screen->monitor = os::ScreenRect{-64, -10, 0, 38};
+  f.screen->windows = {{{-60, -8, 0, 60}, "Top"}, {{-64, -10, -30, 38}, "Narrow"}, {{-50, -5, -5, 45}, "Below"}};
+
+  launch_tool(f.app, "window");
+  std::string errors = run_capturing_stderr(f);
+  EXPECT_EQ(errors, "");
+
+  EXPECT_THAT(f.app.log, ElementsAre("main: set_taskbar_hidden on", "main: minimize", "main: hide", "preview: minimize",
+                                     "preview: hide", "create_window capture overlay.html?mode=window",
+                                     "capture: move_to -64,-10", "capture: resize 64x48 physical", "capture: show",
+                                     "capture: focus"));
+  EXPECT_EQ(f.screen->flushes, 1);
+  ASSERT_EQ(f.screen->copies.size(), 1u);
+  EXPECT_EQ(f.screen->copies[0], (os::ScreenRect{-64, -10, 0, 38}));
+
+  auto overlay = f.app.window("capture");
+  ASSERT_TRUE(overlay);
+  const shell::WindowSpec& spec = overlay->record.spec;
+  EXPECT_EQ(spec.title, "Pictavo");
+  EXPECT_FALSE(spec.visible);
+  EXPECT_TRUE(spec.taskbar_hidden);
+  EXPECT_TRUE(spec.topmost);
+  EXPECT_FALSE(spec.decorations || spec.shadow || spec.resizable || spec.maximizable || spec.transparent || spec.centered);
+  EXPECT_FALSE(spec.inner_size || spec.min_inner_size);
+  EXPECT_TRUE(overlay->record.visible);
+  EXPECT_TRUE(f.app.window("ruler")->record.spec.visible);
+
+  auto capture = f.capture();
+  ASSERT_TRUE(capture);
+  EXPECT_EQ(capture->screen_x, -64);
+  EXPECT_EQ(capture->screen_y, -10);
+  EXPECT_EQ(capture->image.width, 64u);
+  EXPECT_EQ(capture->image.height, 48u);
+  // Pixel (0, 0) of the image is the monitor's corner (-64, -10).
+  EXPECT_EQ(capture->image.pixels[0], screen_red(-64));
+  EXPECT_EQ(capture->image.pixels[1], screen_green(-10));
+  ASSERT_EQ(capture->windows.size(), 2u);
+  EXPECT_EQ(capture->windows[0], (WindowRect{4, 2, 60, 46, "Top"}));
+  EXPECT_EQ(capture->windows[1], (WindowRect{14, 5, 45, 43, "Below"}));
+
+  std::string name = capture->image_path.filename().string();
+  EXPECT_TRUE(std::regex_match(name, std::regex("capture-" + std::to_string(getpid()) + "-[0-9]+\\.bmp"))) << name;
+  EXPECT_EQ(capture->image_path.parent_path(), f.frames);
+  std::string bmp = read_file(capture->image_path);
+  EXPECT_EQ(bmp.size(), 122u + 64 * 48 * 4);
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_FALSE(f.preview());
+  EXPECT_EQ(f.sound->played, 0);
+}
+
+TEST(FullScreenCapture, BecomesThePreviewAndLeavesTheOverlayAndCaptureAlone) {
+  CaptureFixture f;
+  f.store_capture(4, 4);
+  f.app.add_window(shell::WindowSpec{.label = "capture"});
+  f.screen->windows = {{{0, 0, 64, 48}, "Listed but dropped"}};
+
+  launch_tool(f.app, "full");
+  EXPECT_EQ(run_capturing_stderr(f), "");
+  f.app.deliver_posted();
+
+  auto overlay = f.app.window("capture");
+  ASSERT_TRUE(overlay) << "the overlay is hidden, not closed";
+  EXPECT_FALSE(overlay->record.visible);
+  EXPECT_TRUE(overlay->record.minimized);
+  EXPECT_EQ(f.capture()->image.width, 4u) << "the earlier capture stays";
+
+  auto preview = f.preview();
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->image.width, 64u);
+  EXPECT_EQ(preview->image.height, 48u);
+  EXPECT_EQ(preview->image.pixels[4 * 3], screen_red(3));
+  EXPECT_EQ(preview->image_path.parent_path(), f.frames);
+  EXPECT_EQ(read_file(preview->image_path).substr(1, 3), "PNG");
+  EXPECT_EQ(f.sound->played, 1);
+  auto window = f.app.window("preview");
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->record.spec.title, "Pictavo \u2014 workspace");
+}
+
+TEST(FullScreenCapture, PlaysNothingWhenTheSoundIsOff) {
+  Settings settings = default_settings();
+  settings.capture_sound = "off";
+  CaptureFixture f(settings);
+  launch_tool(f.app, "full");
+  f.app.run_jobs();
+  EXPECT_TRUE(f.preview());
+  EXPECT_EQ(f.sound->played, 0);
+}
+
+TEST(FullScreenCapture, PlaysTheShutterWhenTheSettingsLockIsBroken) {
+  Settings settings = default_settings();
+  settings.capture_sound = "off";
+  CaptureFixture f(settings);
+  f.break_settings_lock();
+  launch_tool(f.app, "full");
+  f.app.run_jobs();
+  EXPECT_EQ(f.sound->played, 1);
+}
+
+struct FailureCase {
+  const char* name;
+  const char* tool;
+  std::function<void(CaptureFixture&)> arrange;
+  std::string expected;  // the line after "Pictavo: "; a trailing '*' matches any rest
+};
+
+class CaptureFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(CaptureFailure, PrintsOneLineAndBringsTheMainWindowBack) {
+  const FailureCase& c = GetParam();
+  CaptureFixture f;
+  f.app.add_window(shell::WindowSpec{.label = "main"});
+  c.arrange(f);
+  launch_tool(f.app, c.tool);
+  std::string errors = run_capturing_stderr(f);
+
+  ASSERT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  ASSERT_EQ(errors.back(), '\n');
+  std::string line = errors.substr(0, errors.size() - 1);
+  if (c.expected.back() == '*') {
+    EXPECT_EQ(line.substr(0, 9 + c.expected.size() - 1), "Pictavo: " + c.expected.substr(0, c.expected.size() - 1));
+  } else {
+    EXPECT_EQ(line, "Pictavo: " + c.expected);
+  }
+  auto main = f.app.window("main");
+  EXPECT_TRUE(main->record.visible);
+  EXPECT_FALSE(main->record.taskbar_hidden);
+  EXPECT_FALSE(f.app.window("capture"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CaptureFailure,
+    ::testing::Values(
+        FailureCase{"pointer", "region",
+                    [](CaptureFixture& f) { f.screen->pointer = make_error("Cursor position: no pointer"); },
+                    "Cursor position: no pointer"},
+        FailureCase{"no_monitor", "region",
+                    [](CaptureFixture& f) { f.screen->monitor = make_error("Could not find the active display"); },
+                    "Could not find the active display"},
+        FailureCase{"empty_monitor", "full",
+                    [](CaptureFixture& f) { f.screen->monitor = os::ScreenRect{10, 10, 10, 500}; },
+                    "The display has invalid dimensions"},
+        FailureCase{"inverted_monitor", "region",
+                    [](CaptureFixture& f) { f.screen->monitor = os::ScreenRect{0, 50, 100, 20}; },
+                    "The display has invalid dimensions"},
+        FailureCase{"copy", "region",
+                    [](CaptureFixture& f) { f.screen->copy_error = "Screen capture failed: BadMatch"; },
+                    "Screen capture failed: BadMatch"},
+        FailureCase{"no_cache_folder", "region", [](CaptureFixture& f) { f.app.cache_folder.reset(); },
+                    "the cache folder cannot be determined"},
+        FailureCase{"cache_folder_through_a_file", "region",
+                    [](CaptureFixture& f) {
+                      write_file(f.dir.path() / "plain", "x");
+                      f.app.cache_folder = f.dir.path() / "plain" / "cache";
+                    },
+                    "Not a directory (os error 20)"},
+        FailureCase{"preview_folder_through_a_file", "full",
+                    [](CaptureFixture& f) {
+                      write_file(f.dir.path() / "plain", "x");
+                      f.app.cache_folder = f.dir.path() / "plain";
+                    },
+                    "*"},
+        FailureCase{"capture_lock", "color", [](CaptureFixture& f) { f.break_lock<CaptureState>(); },
+                    "Capture is locked"},
+        FailureCase{"preview_lock", "full", [](CaptureFixture& f) { f.break_lock<PreviewState>(); },
+                    "Preview is locked"},
+        FailureCase{"overlay_not_created", "variable", [](CaptureFixture& f) { f.app.failing.insert("create_window"); },
+                    "shell operation failed"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(CaptureFailure, AnOverlayThatCannotBeShownEndsTheFlowBeforeFocus) {
+  CaptureFixture f;
+  f.app.failing.insert("capture: show");
+  launch_tool(f.app, "region");
+  std::string errors = run_capturing_stderr(f);
+  EXPECT_EQ(errors, "Pictavo: shell operation failed\n");
+  EXPECT_THAT(f.app.log, ::testing::Not(::testing::Contains(HasSubstr("capture: focus"))));
+  EXPECT_TRUE(f.capture()) << "the capture stored before the failure stays";
+}
+
+}  // namespace
+}  // namespace pictavo::testing

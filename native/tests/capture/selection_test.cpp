@@ -1,0 +1,186 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "capture/capture_commands.h"
+#include "capture/selection.h"
+#include "capture_fixture.h"
+
+namespace pictavo::testing {
+namespace {
+
+TEST(CompleteRegion, TooSmallIsRefusedBeforeAnyLock) {
+  CaptureFixture f;
+  f.break_lock<CaptureState>();
+  EXPECT_EQ(complete_region(f.app, RegionRect{0, 0, 1, 50}).error(), "The selection is too small");
+  EXPECT_EQ(complete_region(f.app, RegionRect{0, 0, 50, 1}).error(), "The selection is too small");
+  EXPECT_EQ(complete_region(f.app, RegionRect{0, 0, 2, 2}).error(), "Capture is locked");
+}
+
+TEST(CompleteRegion, NeedsACapture) {
+  CaptureFixture f;
+  EXPECT_EQ(complete_region(f.app, RegionRect{0, 0, 2, 2}).error(), "No active capture");
+}
+
+struct BoundsCase {
+  RegionRect rect;
+  bool inside;
+};
+
+class CompleteRegionBounds : public ::testing::TestWithParam<BoundsCase> {};
+
+TEST_P(CompleteRegionBounds, AcceptsUpToTheEdgeAndSaturates) {
+  CaptureFixture f;
+  f.store_capture(1920, 30);
+  auto answer = complete_region(f.app, GetParam().rect);
+  if (GetParam().inside) {
+    EXPECT_TRUE(answer.ok()) << answer.error();
+  } else {
+    EXPECT_EQ(answer.error(), "The selection falls outside the display");
+    EXPECT_FALSE(f.preview());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CompleteRegionBounds,
+                         ::testing::Values(BoundsCase{{1900, 0, 20, 5}, true}, BoundsCase{{1900, 0, 21, 5}, false},
+                                           BoundsCase{{0, 10, 5, 20}, true}, BoundsCase{{0, 10, 5, 21}, false},
+                                           BoundsCase{{4294967295u, 0, 2, 2}, false},
+                                           BoundsCase{{0, 4294967295u, 2, 2}, false},
+                                           BoundsCase{{0, 0, 4294967295u, 2}, false}));
+
+TEST(CompleteRegion, CropsIntoThePreviewThenClosesTheOverlayAndOpensThePreview) {
+  CaptureFixture f;
+  f.store_capture(40, 30);
+  f.app.add_window(shell::WindowSpec{.label = "capture"});
+
+  auto answer = complete_region(f.app, RegionRect{3, 5, 4, 2});
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(answer->text, "null");
+
+  auto preview = f.preview();
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->image.width, 4u);
+  EXPECT_EQ(preview->image.height, 2u);
+  std::vector<std::uint8_t> expected;
+  for (std::uint8_t y = 5; y < 7; ++y) {
+    for (std::uint8_t x = 3; x < 7; ++x) expected.insert(expected.end(), {x, y, static_cast<std::uint8_t>(x ^ y), 255});
+  }
+  EXPECT_EQ(preview->image.pixels, expected);
+  EXPECT_EQ(read_file(preview->image_path).substr(1, 3), "PNG");
+  EXPECT_EQ(f.sound->played, 1);
+  EXPECT_EQ(f.live().selection_width, 4u);
+  EXPECT_EQ(f.live().selection_height, 2u);
+  EXPECT_NE(read_file(f.settings_file()).find("\"selection_width\": 4"), std::string::npos);
+  EXPECT_TRUE(f.capture()) << "the capture stays for another completion";
+
+  // The overlay is closed and the preview opened only by the job.
+  EXPECT_TRUE(f.app.window("capture"));
+  EXPECT_FALSE(f.app.window("preview"));
+  f.app.settle();
+  EXPECT_FALSE(f.app.window("capture"));
+  ASSERT_TRUE(f.app.window("preview"));
+}
+
+TEST(CompleteRegion, AFailedSettingsWriteKeepsTheOverlayButThePreviewIsAlreadyReplaced) {
+  CaptureFixture f;
+  f.store_capture(40, 30);
+  f.store_preview_image(2, 2);
+  f.app.add_window(shell::WindowSpec{.label = "capture"});
+  f.break_settings_folder();
+
+  auto answer = complete_region(f.app, RegionRect{0, 0, 10, 10});
+  ASSERT_FALSE(answer.ok());
+  EXPECT_THAT(answer.error(), ::testing::HasSubstr("(os error 20)"));
+  f.app.settle();
+  EXPECT_EQ(f.app.jobs_run, 0u);
+  EXPECT_TRUE(f.app.window("capture"));
+  EXPECT_FALSE(f.app.window("preview"));
+  EXPECT_EQ(f.preview()->image.width, 10u);
+  EXPECT_EQ(f.sound->played, 1);
+
+  // Completing again on the same capture writes a second preview image.
+  auto first = f.preview()->image_path;
+  (void)complete_region(f.app, RegionRect{0, 0, 12, 10});
+  EXPECT_NE(f.preview()->image_path, first);
+  EXPECT_EQ(f.preview()->image.width, 12u);
+}
+
+TEST(CompleteRegion, ABrokenPreviewLockIsTheAnswer) {
+  CaptureFixture f;
+  f.store_capture(40, 30);
+  f.break_lock<PreviewState>();
+  EXPECT_EQ(complete_region(f.app, RegionRect{0, 0, 10, 10}).error(), "Preview is locked");
+  EXPECT_EQ(f.sound->played, 0);
+}
+
+TEST(FinishCaptureJob, AFailedPreviewWindowGoesToStandardErrorAndShowsMain) {
+  CaptureFixture f;
+  f.app.add_window(shell::WindowSpec{.label = "main", .visible = false});
+  f.app.failing.insert("create_window");
+  ::testing::internal::CaptureStderr();
+  finish_capture_job(f.app);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Pictavo preview: shell operation failed\n");
+  EXPECT_TRUE(f.app.window("main")->record.visible);
+}
+
+TEST(GetCapture, WritesTheKeysInPageOrder) {
+  Settings settings = default_settings();
+  settings.language = "NL";
+  settings.selection_width = 5000;
+  settings.selection_height = 7;
+  CaptureFixture f(settings);
+  {
+    Capture capture;
+    capture.image.width = 1280;
+    capture.image.height = 1024;
+    capture.image_path = "/cache/frames/capture-1-2.bmp";
+    capture.screen_x = -1280;
+    capture.screen_y = -56;
+    capture.windows = {{1, 2, 300, 400, "Caf\xc3\xa9 \"menu\""}, {0, 0, 40, 40, "bad \xff byte"}};
+    auto lock = f.app.get_state<CaptureState>().lock_to_change();
+    **lock = std::move(capture);
+  }
+  auto answer = get_capture(f.app);
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(answer->text,
+            "{\"imagePath\":\"/cache/frames/capture-1-2.bmp\",\"width\":1280,\"height\":1024,\"screenX\":-1280,"
+            "\"screenY\":-56,\"selectionWidth\":5000,\"selectionHeight\":7,\"language\":\"NL\",\"windows\":["
+            "{\"x\":1,\"y\":2,\"width\":300,\"height\":400,\"title\":\"Caf\xc3\xa9 \\\"menu\\\"\"},"
+            "{\"x\":0,\"y\":0,\"width\":40,\"height\":40,\"title\":\"bad \xef\xbf\xbd byte\"}]}");
+}
+
+TEST(GetCapture, Refusals) {
+  CaptureFixture f;
+  EXPECT_EQ(get_capture(f.app).error(), "No active capture");
+  f.break_lock<CaptureState>();
+  EXPECT_EQ(get_capture(f.app).error(), "Capture is locked");
+  f.break_settings_lock();
+  EXPECT_EQ(get_capture(f.app).error(), "Settings are locked");
+}
+
+// Through the dispatcher: the two argument forms of the rectangle.
+std::pair<bool, std::string> call(CaptureFixture& f, const std::string& name, const std::string& args) {
+  CommandTable table;
+  add_capture_commands(table);
+  RecordedAnswer answer;
+  shell::PageCall page_call{name, args, f.app, answer};
+  EXPECT_TRUE(table.dispatch(page_call));
+  return {answer.resolved, answer.text};
+}
+
+TEST(CompleteRegionCommand, ReadsTheArrayFormLikeTheObject) {
+  CaptureFixture f;
+  f.store_capture(400, 300);
+  EXPECT_EQ(call(f, "complete_region", R"({"rect":[10,20,300,200]})"), std::make_pair(true, std::string("null")));
+  EXPECT_EQ(f.preview()->image.width, 300u);
+  EXPECT_EQ(f.preview()->image.pixels[0], 10);
+  EXPECT_EQ(f.preview()->image.pixels[1], 20);
+  EXPECT_TRUE(call(f, "complete_region", R"({"rect":{"x":1,"y":2,"width":30,"height":40,"extra":true}})").first);
+  EXPECT_EQ(f.preview()->image.height, 40u);
+  EXPECT_FALSE(call(f, "complete_region", R"({"rect":[10,20,300]})").first);
+  EXPECT_FALSE(call(f, "complete_region", R"({"rect":{"x":1,"y":2,"width":30}})").first);
+  EXPECT_FALSE(call(f, "complete_region", R"({"rect":{"x":-1,"y":2,"width":30,"height":40}})").first);
+  EXPECT_EQ(f.preview()->image.height, 40u) << "refused arguments change nothing";
+}
+
+}  // namespace
+}  // namespace pictavo::testing
