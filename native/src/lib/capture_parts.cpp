@@ -1,0 +1,19 @@
+#include "capture/capture_commands.h"
+#include "capture/capture_states.h"
+#include "capture/sound_choice.h"
+#include "lib/program_parts.h"
+
+namespace pictavo {
+
+void plug_capture(ProgramParts& parts) {
+  add_capture_commands(parts.commands);
+  parts.steps.register_capture_states.push_back([](shell::App& app) {
+    (void)app.register_state<CaptureState>();
+    (void)app.register_state<PreviewState>();
+  });
+  parts.steps.followups.play_capture_sound = [](shell::App& app, const std::string& sound) {
+    play_sound_for_capture(app, sound);
+  };
+}
+
+}  // namespace pictavo

@@ -1,0 +1,17 @@
+#include "lib/program_parts.h"
+
+#include "core/core_commands.h"
+
+namespace pictavo {
+
+void plug_core(ProgramParts& parts) { add_core_commands(parts.commands); }
+
+ProgramParts assemble_program() {
+  ProgramParts parts;
+  plug_core(parts);
+  plug_os_services(parts);
+  plug_capture(parts);
+  return parts;
+}
+
+}  // namespace pictavo

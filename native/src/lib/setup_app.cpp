@@ -1,0 +1,56 @@
+#include "lib/setup_app.h"
+
+#include "core/settings_file.h"
+#include "core/states.h"
+#include "core/window_management.h"
+
+namespace pictavo {
+
+bool asks_minimized(const std::vector<std::string>& command_line) {
+  for (const auto& arg : command_line) {
+    if (arg == kMinimizedSwitch) return true;
+  }
+  return false;
+}
+
+Status setup_app(shell::App& app, const StartSteps& steps) {
+  Settings settings = load_settings(app);
+  const bool autostart = settings.autostart;
+
+  // Every state before any step that could use one.
+  (void)app.register_state<SettingsState>(std::move(settings));
+  for (const auto& register_states : steps.register_capture_states) register_states(app);
+  (void)app.register_state<Quitting>();
+  (void)app.register_state<HotkeyControl>();
+  (void)app.register_state<FollowUps>(steps.followups);
+  if (steps.make_services) (void)app.register_state<os::Services>(steps.make_services());
+
+  if (steps.promote_tray_icon) steps.promote_tray_icon(app);
+
+  if (auto main = app.find_window("main")) {
+    exclude_from_capture(*main);
+    set_window_corners(*main, true);
+    main->listen_window_events(guard_main_window_close(app));
+  }
+
+  if (steps.followups.build_tray) {
+    if (auto built = steps.followups.build_tray(app); !built) return built;
+  }
+  if (steps.spawn_promotion_thread) {
+    if (auto spawned = steps.spawn_promotion_thread(app); !spawned) return spawned;
+  }
+  if (steps.spawn_hotkey_thread) {
+    if (auto spawned = steps.spawn_hotkey_thread(app); !spawned) return spawned;
+  }
+  if (steps.followups.apply_autostart) (void)steps.followups.apply_autostart(app, autostart);
+
+  if (asks_minimized(app.command_line())) hide_main_to_tray(app);
+  else show_main_window(app);
+  return {};
+}
+
+void on_second_instance(shell::App& app, const std::vector<std::string>&, const std::filesystem::path&) {
+  show_main_window(app);
+}
+
+}  // namespace pictavo

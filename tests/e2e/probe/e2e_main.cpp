@@ -1,0 +1,25 @@
+// The program as the end-to-end tests run it when they need to drive a page: the fixture page
+// set in place of the embedded pages, a page script from PICTAVO_TEST_SCRIPT, and a channel on
+// which pages write "E2E <text>" lines to standard output. The program itself has none of this.
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "lib/run_app.h"
+
+namespace pictavo::config {
+shell::PageSet fixture_pages();
+}
+
+int main(int argc, char** argv) {
+  pictavo::RunOptions options;
+  if (std::getenv("PICTAVO_E2E_REAL_PAGES") == nullptr) options.pages = pictavo::config::fixture_pages();
+  options.test_hooks.report_channel = true;
+  if (const char* path = std::getenv("PICTAVO_TEST_SCRIPT")) {
+    std::ifstream in(path, std::ios::binary);
+    options.test_hooks.page_script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return pictavo::run_app(std::vector<std::string>(argv, argv + argc), std::move(options));
+}
