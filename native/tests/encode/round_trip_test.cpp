@@ -28,6 +28,8 @@ std::vector<Sample> samples() {
       {"fully_transparent", test::solid_image(9, 4, 120, 50, 250, 0)},
       {"noise", test::noise_image(61, 29, 6)},
       {"screenshot_like", test::screenshot_like_image(301, 187)},
+      // Large enough for the image data to be compressed in several pieces.
+      {"screenshot_like_large", test::screenshot_like_image(1500, 1100)},
   };
 }
 

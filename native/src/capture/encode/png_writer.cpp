@@ -9,6 +9,7 @@
 #include "capture/encode/image_checks.h"
 #include "capture/encode/image_file.h"
 #include "capture/encode/large_buffer.h"
+#include "capture/encode/png_deflate.h"
 #include "capture/encode/png_filter.h"
 
 namespace pictavo {
@@ -41,31 +42,14 @@ Status write_chunk(BufferedFileWriter& out, const char (&type)[5], const std::ui
   return out.write(tail, sizeof tail);
 }
 
-struct CompressorFree {
-  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
-
-struct Packed {
-  LargeBuffer buffer;
-  std::size_t size;
-};
-
-Result<Packed> compress_image(const RgbaImage& image) {
+Result<png::ZlibStream> compress_image(const RgbaImage& image) {
   const std::size_t row = std::size_t{image.width} * 4 + 1;
   if (image.height > std::numeric_limits<std::size_t>::max() / row)
     return make_error("The image is too large for PNG");
   LargeBuffer filtered(row * image.height);
   if (!filtered) return make_error("Not enough memory to encode the PNG image");
   png::filter_image(image.pixels.data(), image.width, image.height, filtered.data(), png::fastest_filter_path());
-
-  std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(kDeflateLevel));
-  if (!compressor) return make_error("Not enough memory to encode the PNG image");
-  Packed packed{LargeBuffer(libdeflate_zlib_compress_bound(compressor.get(), filtered.size())), 0};
-  if (!packed.buffer) return make_error("Not enough memory to encode the PNG image");
-  packed.size = libdeflate_zlib_compress(compressor.get(), filtered.data(), filtered.size(), packed.buffer.data(),
-                                         packed.buffer.size());
-  if (packed.size == 0) return make_error("Could not compress the PNG image data");
-  return packed;
+  return png::zlib_compress(filtered.data(), filtered.size(), kDeflateLevel);
 }
 
 }  // namespace
@@ -77,7 +61,7 @@ Status write_png_file(const RgbaImage& image, const std::filesystem::path& path)
 
   if (Status s = check_encodable(image); !s) return s;
   if (image.width > kMaxChunk || image.height > kMaxChunk) return make_error("The image is too large for PNG");
-  Result<Packed> packed = compress_image(image);
+  Result<png::ZlibStream> packed = compress_image(image);
   if (!packed) return std::move(packed).take_error();
 
   std::uint8_t header[13];
