@@ -15,9 +15,7 @@ def check_main_window(session, window):
     x, y, width, height = session.geometry(window)
     check((width, height) == (460, 700), "main window is %dx%d" % (width, height))
     check((x, y) == ((1920 - 460) // 2, (1080 - 700) // 2), "main window at %d,%d, not centred" % (x, y))
-    # Frameless: the Motif hints ask for no decorations (flags 0x2, decorations 0x0).
-    hints = session.prop(window, "_MOTIF_WM_HINTS")
-    check("= 0x2, 0x0" in hints, "decorations are on: " + hints)
+    check(session.undecorated(window), "decorations are on: " + session.prop(window, "_MOTIF_WM_HINTS"))
 
 
 def first_start():

@@ -258,6 +258,13 @@ class Session:
     def prop(self, window, name):
         return self.x(["xprop", "-id", str(window), name]).strip()
 
+    def undecorated(self, window):
+        """Whether the window's Motif hints ask for no decorations (flag 0x2 with decorations 0),
+        whatever else they say (a window that cannot be maximised also sets its functions)."""
+        hints = self.prop(window, "_MOTIF_WM_HINTS").partition("=")[2]
+        fields = [int(v.strip(), 16) for v in hints.split(",") if v.strip()]
+        return len(fields) >= 3 and fields[0] & 0x2 != 0 and fields[2] == 0
+
     def xdotool(self, *args):
         return self.x(["xdotool"] + [str(a) for a in args])
 

@@ -116,8 +116,8 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
   return TRUE;
 }
 
-void on_test_report(WebKitUserContentManager*, JSCValue* message, gpointer) {
-  char* text = jsc_value_to_string(message);
+void on_test_report(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+  char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
   std::fprintf(stdout, "E2E %s\n", text);
   std::fflush(stdout);
   g_free(text);

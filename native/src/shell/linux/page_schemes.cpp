@@ -43,6 +43,9 @@ void finish(WebKitURISchemeRequest* request, GInputStream* body, gint64 length, 
   webkit_uri_scheme_response_set_content_type(response, type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Cache-Control", "no-store");
+  // The response's own headers are what fetch sees; text is UTF-8.
+  std::string full_type = type.rfind("text/", 0) == 0 ? type + "; charset=utf-8" : type;
+  soup_message_headers_append(headers, "Content-Type", full_type.c_str());
   if (cross_origin) soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);

@@ -1,0 +1,171 @@
+"""The page side: command calls through the bridge and its key, the shell's own commands, the
+local-file protocol's scope, the page fallbacks and the drag regions. Pages come from the
+fixture set in fixtures/pages."""
+
+import json
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
+from pictavo_e2e import Session, check, main, wait_until  # noqa: E402
+
+# Settles a promise into {ok, value} or {ok: false, error} for a report.
+SETTLE = """
+const settle = (promise) => promise.then((value) => ({ok: true, value: value}),
+                                         (error) => ({ok: false, error: error}));
+"""
+
+
+def bridge():
+    script = SETTLE + """
+const core = window.__PICTAVO__.core;
+report('version', await settle(core.call_command('app_version')));
+report('settings', await settle(core.call_command('get_settings', {})));
+report('unknown', await settle(core.call_command('no_such_command', {})));
+report('bad-arg', await settle(core.call_command('set_language', {language: 7})));
+// Straight to the channel, without the key, and with a wrong one.
+const channel = window.webkit.messageHandlers.pictavo;
+// The raw channel resolves with the shell's envelope text.
+const raw = (promise) => promise.then((text) => JSON.parse(text), (error) => ({thrown: String(error)}));
+report('keyless', await raw(channel.postMessage({kind: 'command', name: 'set_language', args: '{"language":"nl"}'})));
+report('wrong-key', await raw(channel.postMessage({key: 'x'.repeat(64), kind: 'command', name: 'set_language', args: '{"language":"nl"}'})));
+report('after', await settle(core.call_command('get_settings')));
+report('exposed', Object.getOwnPropertyNames(window.__PICTAVO__).concat(Object.getOwnPropertyNames(core)));
+const shell = window.__PICTAVO__.shell;
+report('inner-size', await settle(shell.invoke('window.inner_size')));
+report('set-size', await settle(shell.invoke('window.set_size', {width: 10, height: 10})));
+report('set-position', await settle(shell.invoke('window.set_position', {x: 0, y: 0})));
+report('changed', await settle(core.call_command('set_language', {language: 'nl'})));
+"""
+    with Session("bridge") as s:
+        program = s.start_probe(script)
+        version = program.wait_report("version")
+        check(version == {"ok": True, "value": "2.0.29"}, "app_version: %r" % version)
+        settings = program.wait_report("settings")
+        check(settings["ok"] and settings["value"]["ruler_thickness"] == 78, "get_settings: %r" % settings)
+        unknown = program.wait_report("unknown")
+        check(unknown == {"ok": False, "error": "command no_such_command not found"}, "unknown: %r" % unknown)
+        bad = program.wait_report("bad-arg")
+        check(not bad["ok"] and "language" in bad["error"], "wrong argument type: %r" % bad)
+        for tag in ("keyless", "wrong-key"):
+            refused = program.wait_report(tag)
+            check(refused == {"ok": False, "error": "The call was refused"}, "%s: %r" % (tag, refused))
+        check(program.wait_report("wrong-key") == program.wait_report("keyless"), "keys told apart")
+        after = program.wait_report("after")
+        check(after["value"]["language"] == "en", "a call without the key was handled: %r" % after)
+        exposed = program.wait_report("exposed")
+        check(sorted(exposed) == ["call_command", "core", "file_url", "shell"], "page objects: %r" % exposed)
+        size = program.wait_report("inner-size")
+        check(size == {"ok": True, "value": {"width": 460, "height": 700}}, "inner size: %r" % size)
+        for tag in ("set-size", "set-position"):
+            refused = program.wait_report(tag)
+            check(not refused["ok"] and "not allowed" in refused["error"], "%s: %r" % (tag, refused))
+        changed = program.wait_report("changed")
+        check(changed["ok"] and changed["value"]["language"] == "nl", "set_language: %r" % changed)
+        wait_until(lambda: s.settings()["language"] == "nl", 10, what="the keyed call to write the file")
+
+
+def file_url():
+    with Session("file-url") as s:
+        frames = os.path.join(s.cache_folder, "frames")
+        os.makedirs(frames)
+        with open(os.path.join(frames, "frame one.txt"), "w") as f:
+            f.write("FRAME-OK")
+        secret = os.path.join(s.root, "secret.txt")
+        with open(secret, "w") as f:
+            f.write("SECRET")
+        os.symlink(secret, os.path.join(frames, "link.txt"))
+        os.symlink(s.root, os.path.join(frames, "up"))
+        cache = s.cache_folder
+        cases = {
+            "frame": "core.file_url(%s)" % json.dumps(frames + "/frame one.txt"),
+            "missing": "core.file_url(%s)" % json.dumps(frames + "/none.txt"),
+            "settings": "core.file_url(%s)" % json.dumps(s.settings_path),
+            "dot-dot": "core.file_url(%s)" % json.dumps(frames + "/../../../secret.txt"),
+            "raw-dot-dot": json.dumps("pictavo-file://localhost" + frames + "/%2e%2e/%2e%2e/%2e%2e/secret.txt"),
+            "link-out": "core.file_url(%s)" % json.dumps(frames + "/link.txt"),
+            "folder-link-out": "core.file_url(%s)" % json.dumps(frames + "/up/secret.txt"),
+            "encoded-separator": json.dumps("pictavo-file://localhost" + cache + "/frames%2Fframe%20one.txt"),
+            "doubled-separator": json.dumps("pictavo-file://localhost" + cache + "//frames/frame%20one.txt"),
+            "other-host": json.dumps("pictavo-file://example.org" + frames + "/frame%20one.txt"),
+        }
+        script = "const core = window.__PICTAVO__.core;\n"
+        for tag, url in cases.items():
+            script += ("try { const r = await fetch(%s); report(%s, {status: r.status, text: await r.text()}); }"
+                       " catch (e) { report(%s, {error: String(e)}); }\n") % (url, json.dumps(tag), json.dumps(tag))
+        program = s.start_probe(script)
+        frame = program.wait_report("frame")
+        check(frame == {"status": 200, "text": "FRAME-OK"}, "the frame file: %r" % frame)
+        check(program.wait_report("missing").get("status") == 404, "missing file not 404")
+        for tag in cases:
+            if tag in ("frame", "missing"):
+                continue
+            answer = program.wait_report(tag)
+            check(answer.get("status") != 200 and "SECRET" not in answer.get("text", "") and
+                  "ruler_thickness" not in answer.get("text", ""), "%s was served: %r" % (tag, answer))
+
+
+def page_fallbacks():
+    script = """
+const text = async (path) => { const r = await fetch(path); return {status: r.status, text: await r.text()}; };
+report('ruler', await text('/ruler'));
+report('ruler-query', await text('/ruler.html?mode=x'));
+report('unknown', await text('/no/such/page'));
+report('type', (await fetch('/ruler')).headers.get('content-type'));
+// Navigation away from the embedded pages is refused.
+location.href = 'https://example.org/';
+setTimeout(() => report('still-here', location.href), 1500);
+"""
+    with Session("fallbacks") as s:
+        program = s.start_probe(script)
+        ruler = program.wait_report("ruler")
+        check(ruler["status"] == 200 and "RULER FIXTURE PAGE" in ruler["text"], "/ruler: %r" % ruler)
+        check("RULER FIXTURE PAGE" in program.wait_report("ruler-query")["text"], "query not ignored")
+        unknown = program.wait_report("unknown")
+        check(unknown["status"] == 200 and "FIXTURE MAIN PAGE" in unknown["text"], "unknown path: %r" % unknown)
+        check(program.wait_report("type").startswith("text/html"), "content type")
+        check(program.wait_report("still-here").startswith("pictavo://localhost/"), "navigated away")
+
+
+def drag_region():
+    with Session("drag", wm=True) as s:
+        program = s.start_probe("report('loaded', true);")
+        window = s.wait_window()
+        program.wait_report("loaded")
+        time.sleep(0.5)
+        x, y, width, height = s.geometry(window)
+        # Press on the red drag bar, move, release: the window follows.
+        s.xdotool("mousemove", x + 100, y + 20)
+        s.xdotool("mousedown", 1)
+        time.sleep(0.8)  # the page asks for the move asynchronously
+        for step in range(1, 11):
+            s.xdotool("mousemove", x + 100 + 20 * step, y + 20 + 10 * step)
+            time.sleep(0.05)
+        s.xdotool("mouseup", 1)
+        near = lambda g: abs(g[0] - (x + 200)) <= 4 and abs(g[1] - (y + 100)) <= 4
+        try:
+            moved = wait_until(lambda: near(s.geometry(window)) and s.geometry(window), 5, what="the window to move")
+        except AssertionError:
+            raise AssertionError("moved to %r from %r" % (s.geometry(window), (x, y)))
+        s.screenshot("e2e-drag-moved")
+        # A double press on the bar maximises, a second one restores.
+        s.xdotool("mousemove", moved[0] + 100, moved[1] + 20)
+        s.xdotool("click", "--repeat", 2, "--delay", 80, 1)
+        wait_until(lambda: s.geometry(window)[2] == 1920, 5, what="maximise")
+        s.screenshot("e2e-drag-maximised")
+        time.sleep(0.5)
+        s.xdotool("mousemove", 300, 20)
+        s.xdotool("click", "--repeat", 2, "--delay", 80, 1)
+        wait_until(lambda: s.geometry(window)[2] == width, 5, what="restore")
+
+
+CASES = {
+    "bridge": bridge,
+    "file_url": file_url,
+    "page_fallbacks": page_fallbacks,
+    "drag_region": drag_region,
+}
+
+if __name__ == "__main__":
+    sys.exit(main(CASES))
