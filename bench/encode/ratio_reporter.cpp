@@ -6,7 +6,9 @@ namespace pictavo::bench {
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs) {
-    std::string name = run.benchmark_name();
+    // With repetitions the median stands for the benchmark; it is reported after the runs.
+    if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+    std::string name = run.run_name.str();
     const std::string suffix = "/real_time";
     if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
       name.resize(name.size() - suffix.size());
