@@ -99,14 +99,15 @@ test('loading fills the page, sends the stored format back once and loads the im
 });
 
 test('the memory estimate is in KB below one mebibyte and in MB from it on', async () => {
-  for (const [width, height, shown] of [[440, 440, '756 KB'], [512, 512, '1.0 MB'], [1920, 1080, '7.9 MB'], [1, 1, '0 KB']]) {
-    const app = await preview({ info: { width, height }, serve: false });
-    try {
-      await app.page.waitForFunction(() => document.getElementById('detail-memory').textContent !== '—');
-      assert.equal(await text(app, '#detail-memory'), shown, `${width} x ${height}`);
-    } finally {
-      await app.close();
+  const app = await preview({ info: { width: 440, height: 440 }, serve: false });
+  try {
+    await app.page.waitForFunction(() => document.getElementById('detail-memory').textContent !== '—');
+    assert.equal(await text(app, '#detail-memory'), '756 KB');
+    for (const [width, height, shown] of [[512, 512, '1.0 MB'], [1920, 1080, '7.9 MB'], [1, 1, '0 KB'], [511, 512, '1022 KB']]) {
+      assert.equal(await app.page.evaluate(([w, h]) => memoryText(w, h), [width, height]), shown, `${width} x ${height}`);
     }
+  } finally {
+    await app.close();
   }
 });
 
