@@ -210,6 +210,18 @@ std::int64_t squared_distance(ScreenPoint point, const ScreenRect& rect) {
   return dx * dx + dy * dy;
 }
 
+// A shared-memory image kept between copies of the same size: a fresh segment costs a page
+// fault per page on both sides of the connection, which is most of a copy's time.
+struct ShmFrame {
+  ShmSegment segment;
+  ImagePtr image;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  ~ShmFrame() {
+    if (image) image->data = nullptr;  // the segment owns the bytes
+  }
+};
+
 }  // namespace
 
 // ---- the connection -------------------------------------------------------------------------
@@ -222,6 +234,7 @@ struct X11Screen::Connection {
   Window root = 0;
   bool has_randr_monitors = false;
   bool has_shm = false;
+  std::unique_ptr<ShmFrame> shm_frame;  // after `display`, so it is released first
 
   Atom atom(const char* name) { return XInternAtom(display.get(), name, False); }
 
@@ -338,27 +351,33 @@ Result<RgbaImage> X11Screen::copy_area(const ScreenRect& area) {
 
   bool want_shm = method_ != X11CopyMethod::get_image;
   if (want_shm && (*connection)->has_shm) {
-    ShmSegment segment;
-    ImagePtr image(XShmCreateImage(display, visual, depth, ZPixmap, nullptr, segment.info(), width, height));
-    if (image == nullptr) return make_error("Could not create a capture buffer");
-    auto bytes = static_cast<std::size_t>(image->bytes_per_line) * height;
-    if (int code = segment.create(bytes); code != 0) return make_error("Could not create bitmap: " + errno_text(code));
-    image->data = segment.info()->shmaddr;
-    if (segment.attach_server(display)) {
+    auto& frame = (*connection)->shm_frame;
+    if (!frame || frame->width != width || frame->height != height) {
+      frame.reset();
+      auto fresh = std::make_unique<ShmFrame>();
+      fresh->width = width;
+      fresh->height = height;
+      fresh->image.reset(
+          XShmCreateImage(display, visual, depth, ZPixmap, nullptr, fresh->segment.info(), width, height));
+      if (fresh->image == nullptr) return make_error("Could not create a capture buffer");
+      auto bytes = static_cast<std::size_t>(fresh->image->bytes_per_line) * height;
+      if (int code = fresh->segment.create(bytes); code != 0) {
+        return make_error("Could not create bitmap: " + errno_text(code));
+      }
+      fresh->image->data = fresh->segment.info()->shmaddr;
+      if (fresh->segment.attach_server(display)) frame = std::move(fresh);
+    }
+    if (frame) {
       ScopedTrap trap(display);
-      Bool copied = XShmGetImage(display, root, image.get(), area.left, area.top, AllPlanes);
+      Bool copied = XShmGetImage(display, root, frame->image.get(), area.left, area.top, AllPlanes);
       int code = trap.error();
-      RgbaImage pixels;
-      if (copied && code == 0) pixels = image_to_rgba(*image, width, height);
-      image->data = nullptr;  // the segment owns the bytes
       if (!copied || code != 0) {
         return make_error("Screen capture failed: " +
                           (code != 0 ? x_error_text(display, code) : std::string("the server sent no image")));
       }
       last_copy_used_shm_ = true;
-      return pixels;
+      return image_to_rgba(*frame->image, width, height);
     }
-    image->data = nullptr;
     // The server cannot see our memory: the image comes through the connection instead.
     (*connection)->has_shm = false;
     if (method_ == X11CopyMethod::shm) return make_error("Could not create bitmap: the display cannot share memory");
