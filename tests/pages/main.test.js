@@ -196,7 +196,9 @@ describe('loading', () => {
   test('the toast hides 2,600 ms after the newest message', async () => {
     const app = await openMain({ answers: { set_autostart: { value: settingsRecord({ autostart: false }) }, start_tool: { error: 'busy' } } });
     try {
+      // A paused clock: only runFor moves it, however slow the machine is.
       await app.page.clock.install();
+      await app.page.clock.pauseAt(await app.page.evaluate(() => Date.now() + 1000));
       await app.page.click('#settings-button');
       await app.page.click('.switch');
       await app.page.waitForFunction(() => document.querySelector('#toast').textContent === 'Start with Windows disabled');
@@ -501,7 +503,7 @@ test('the toast is click-through while hidden and slides in when shown', async (
     assert.equal(hidden.events, 'none');
     assert.match(hidden.transform, /, 12\)$/);
     await app.page.evaluate(() => document.querySelector('#toast').classList.add('visible', 'error'));
-    await app.page.waitForTimeout(350);
+    await app.page.evaluate(() => Promise.all(document.querySelector('#toast').getAnimations().map((a) => a.finished)));
     const shown = await look();
     assert.equal(shown.opacity, '1');
     assert.match(shown.transform, /, 0\)$/);
