@@ -1,0 +1,220 @@
+"""Capture on the real screen: the full-screen tool straight into the preview, an overlay tool
+with its frozen image and window list, the hand-over of a selection, a direct save, unknown
+tools, and a capture job that fails."""
+
+import glob
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
+from pictavo_e2e import Session, check, main, wait_until  # noqa: E402
+
+SETTLE = """
+const settle = (promise) => promise.then((value) => ({ok: true, value: value}),
+                                         (error) => ({ok: false, error: error}));
+const core = window.__PICTAVO__.core;
+const page = location.pathname;
+"""
+PREVIEW_TITLE = "Pictavo \u2014 workspace"
+
+
+def start_test_window(s, title, geometry, background, foreground):
+    """An xmessage window; started again when it has not shown up after a while (on a busy
+    machine the first one now and then never maps)."""
+    log = os.path.join(s.root, "xmessage-%s.txt" % title.replace(" ", "-"))
+    for _ in range(3):
+        with open(log, "ab") as err:
+            window = subprocess.Popen(["xmessage", "-geometry", geometry, "-bg", background, "-fg", foreground,
+                                       "-title", title, title], env=s.env, stdout=subprocess.DEVNULL, stderr=err,
+                                      start_new_session=True)
+        s._helpers.append(window)
+        try:
+            return s.wait_window(title, timeout=10)
+        except AssertionError:
+            window.kill()
+    with open(log, encoding="utf-8", errors="replace") as f:
+        check(False, "the window %s never showed: %s" % (title, f.read()))
+
+
+def prepare(s):
+    """Pictures folder for the saves, and two test windows with known titles and places."""
+    with open(os.path.join(s.config_home, "user-dirs.dirs"), "w") as f:
+        f.write('XDG_PICTURES_DIR="$HOME/Pictures"\n')
+    start_test_window(s, "Lower window", "400x200+1700+600", "#20a040", "#ffffff")
+    start_test_window(s, "Upper window", "360x150+20+30", "#ff8000", "#0030ff")
+    time.sleep(0.5)
+
+
+def frames(s, pattern):
+    return sorted(glob.glob(os.path.join(s.cache_folder, "frames", pattern)))
+
+
+def differing_pixels(s, first, second, crop=None):
+    """How many pixels differ between two images (optionally one crop of the second)."""
+    second_args = [second] + (["-crop", crop, "+repage"] if crop else [])
+    command = ["convert", first, "-alpha", "off", "(", *second_args, "-alpha", "off", ")",
+               "-compose", "difference", "-composite", "-threshold", "0", "-format", "%[fx:mean*w*h]", "info:"]
+    out = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    check(out.returncode == 0, "convert failed: " + out.stderr)
+    return round(float(out.stdout))
+
+
+def outer_rect(s, title):
+    """The window's rectangle with the frame openbox put around it."""
+    window = s.wait_window(title)
+    x, y, width, height = s.geometry(window)
+    extents = s.prop(window, "_NET_FRAME_EXTENTS").split("=")[-1]
+    left, right, top, bottom = [int(v) for v in extents.split(",")]
+    return x - left, y - top, width + left + right, height + top + bottom
+
+
+def client_crop(s, title):
+    """The window's inside, as an ImageMagick crop. Frames are left out: openbox draws them
+    differently once another window has the focus."""
+    x, y, width, height = s.geometry(s.wait_window(title))
+    right, bottom = min(x + width, 1920), min(y + height, 1080)
+    return "%dx%d+%d+%d" % (right - x, bottom - y, x, y)
+
+
+def same_pixels(s, image, screen, crop):
+    count = differing_pixels(s, image + "[" + crop + "]", screen, crop)
+    check(count == 0, "%d pixels differ from the screen in %s" % (count, crop))
+
+
+def clipped(rect, width=1920, height=1080):
+    x, y, w, h = rect
+    right, bottom = min(x + w, width), min(y + h, height)
+    return max(x, 0), max(y, 0), right - max(x, 0), bottom - max(y, 0)
+
+
+def full_screen():
+    script = SETTLE + """
+if (!page.includes('preview') && !page.includes('overlay')) {
+  report('sound', await settle(core.call_command('set_capture_sound', {sound: 'off'})));
+  report('start', await settle(core.call_command('start_tool', {mode: 'full'})));
+}
+if (page.includes('preview')) report('preview', await settle(core.call_command('get_preview')));
+"""
+    with Session("capture-full", wm=True) as s:
+        prepare(s)
+        program = s.start_probe(script)
+        check(program.wait_report("sound")["ok"], "capture_sound not set")
+        check(program.wait_report("start") == {"ok": True, "value": None}, "start_tool full")
+        preview = program.wait_report("preview")
+        check(preview["ok"], "get_preview: %r" % preview)
+        info = preview["value"]
+        check((info["width"], info["height"]) == (1920, 1080), "preview size %r" % info)
+        check(os.path.dirname(info["imagePath"]) == os.path.join(s.cache_folder, "frames"), info["imagePath"])
+        check(info["saveDirectory"] == os.path.join(s.home, "Pictures", "Rovevoza"), info["saveDirectory"])
+        check(s.visible_windows(PREVIEW_TITLE), "no window titled " + PREVIEW_TITLE)
+        check(not frames(s, "capture-*.bmp"), "the full-screen tool wrote an overlay image")
+        # The two test windows lie outside the preview window: their pixels match the screen.
+        screen = s.screenshot("e2e-capture-full")
+        for title in ("Upper window", "Lower window"):
+            same_pixels(s, info["imagePath"], screen, client_crop(s, title))
+        check("Pictavo:" not in program.stderr(), program.stderr())
+
+
+def region_then_save():
+    script = SETTLE + """
+if (!page.includes('preview') && !page.includes('overlay')) {
+  report('start', await settle(core.call_command('start_tool', {mode: 'region'})));
+}
+if (page.includes('overlay')) {
+  report('mode', location.search);
+  report('capture', await settle(core.call_command('get_capture')));
+  await new Promise((done) => setTimeout(done, 4000));
+  report('complete', await settle(core.call_command('complete_region', {rect: {x: 10, y: 20, width: 300, height: 100}})));
+}
+if (page.includes('preview')) {
+  report('saved', await settle(core.call_command('save_preview', {format: 'WebP', saveAs: false})));
+  report('saved-bmp', await settle(core.call_command('save_preview', {format: 'bmp', saveAs: false})));
+}
+"""
+    with Session("capture-region", wm=True) as s:
+        prepare(s)
+        upper, lower = outer_rect(s, "Upper window"), outer_rect(s, "Lower window")
+        insides = [client_crop(s, "Upper window"), client_crop(s, "Lower window")]
+        before = s.screenshot("e2e-capture-region-before")
+        program = s.start_probe(script)
+        check(program.wait_report("start") == {"ok": True, "value": None}, "start_tool region")
+        check(program.wait_report("mode") == "?mode=region", "overlay page query")
+        capture = program.wait_report("capture")
+        check(capture["ok"], "get_capture: %r" % capture)
+        info = capture["value"]
+        check(list(info) == ["imagePath", "width", "height", "screenX", "screenY", "selectionWidth",
+                             "selectionHeight", "language", "windows"], "key order %r" % list(info))
+        check((info["width"], info["height"], info["screenX"], info["screenY"]) == (1920, 1080, 0, 0), repr(info))
+        bmp = info["imagePath"]
+        check(os.path.basename(bmp).startswith("capture-") and bmp.endswith(".bmp") and os.path.exists(bmp), bmp)
+        listed = [(w["title"], (w["x"], w["y"], w["width"], w["height"])) for w in info["windows"]]
+        check(listed == [("Upper window", clipped(upper)), ("Lower window", clipped(lower))],
+              "window list %r, expected %r" % (listed, [clipped(upper), clipped(lower)]))
+
+        # The overlay: undecorated, topmost, exactly the monitor at its origin.
+        overlay = s.wait_window("Pictavo")
+        check(s.geometry(overlay) == (0, 0, 1920, 1080), "overlay geometry %r" % (s.geometry(overlay),))
+        check("_NET_WM_STATE_ABOVE" in s.prop(overlay, "_NET_WM_STATE"), s.prop(overlay, "_NET_WM_STATE"))
+        hints = s.prop(overlay, "_MOTIF_WM_HINTS")
+        check(hints.split("=")[-1].split(",")[2].strip() == "0x0", "overlay decorated: " + hints)
+        # The frozen image is the screen as it was before the program showed anything.
+        for crop in insides:
+            same_pixels(s, bmp, before, crop)
+
+        check(program.wait_report("complete") == {"ok": True, "value": None}, "complete_region")
+        s.wait_no_window("Pictavo", timeout=10)
+        s.wait_window(PREVIEW_TITLE)
+        saved = program.wait_report("saved")
+        check(saved["ok"], "save_preview: %r" % saved)
+        path = saved["value"]
+        folder = os.path.join(s.home, "Pictures", "Rovevoza")
+        check(os.path.dirname(path) == folder, path)
+        name = os.path.basename(path)
+        check(name.startswith("Pictavo_") and name.endswith(".webp") and len(name) == len("Pictavo_2025-03-07_14-05-09.webp"), name)
+        check(differing_pixels(s, path, bmp, "300x100+10+20") == 0, "the saved WebP is not the selection")
+        bmp_saved = program.wait_report("saved-bmp")["value"]
+        check(bmp_saved.endswith(".bmp") and differing_pixels(s, bmp_saved, bmp, "300x100+10+20") == 0, bmp_saved)
+        settings = s.settings()
+        check((settings["selection_width"], settings["selection_height"]) == (300, 100), "selection size not stored")
+        check(settings["format"] == "bmp", "format %r" % settings["format"])
+
+
+def unknown_tools():
+    script = SETTLE + """
+for (const mode of ['ruler', 'Full', '']) report('tool:' + mode, await settle(core.call_command('start_tool', {mode: mode})));
+"""
+    with Session("capture-unknown", wm=True) as s:
+        program = s.start_probe(script)
+        for mode in ("ruler", "Full", ""):
+            check(program.wait_report("tool:" + mode) == {"ok": False, "error": "Unknown tool"}, "mode %r" % mode)
+        time.sleep(1.0)
+        check(s.visible_windows(), "the main window was hidden")
+        check(not os.path.exists(os.path.join(s.cache_folder, "frames")), "something was captured")
+
+
+def failing_job():
+    script = SETTLE + """
+if (!page.includes('overlay')) report('start', await settle(core.call_command('start_tool', {mode: 'window'})));
+"""
+    with Session("capture-failing", wm=True) as s:
+        # The frames folder cannot be made: a plain file has its name.
+        os.makedirs(s.cache_folder, exist_ok=True)
+        with open(os.path.join(s.cache_folder, "frames"), "w") as f:
+            f.write("in the way")
+        program = s.start_probe(script)
+        check(program.wait_report("start") == {"ok": True, "value": None}, "start_tool window")
+        lines = wait_until(lambda: [l for l in program.stderr().splitlines() if l.startswith("Pictavo: ")],
+                           what="the error line")
+        time.sleep(0.5)
+        lines = [l for l in program.stderr().splitlines() if l.startswith("Pictavo: ")]
+        check(len(lines) == 1 and "(os error" in lines[0], "error lines %r" % lines)
+        window = s.wait_window("Pictavo", timeout=10)
+        check(s.geometry(window)[2:] == (460, 700), "the main window is not back")
+        check(not frames(s, "*"), "a frame was written")
+
+
+if __name__ == "__main__":
+    sys.exit(main({"full_screen": full_screen, "region_then_save": region_then_save,
+                   "unknown_tools": unknown_tools, "failing_job": failing_job}))
