@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace pictavo {
 namespace {
 
@@ -51,6 +53,27 @@ TEST(StaticConfig, TheEmbeddedPagesHoldOneHashPerScript) {
     EXPECT_EQ(hash.rfind("'sha256-", 0), 0u) << hash;
     EXPECT_EQ(hash.back(), '\'') << hash;
   }
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+TEST(StaticConfig, TheWindowIconIsThePainted16By16OneWhenBuilt) {
+  auto icon = config::window_icon();
+  if (!icon) GTEST_SKIP() << "built without the painted icons";
+  ASSERT_EQ(icon->width, 16u);
+  ASSERT_EQ(icon->height, 16u);
+  ASSERT_EQ(icon->pixels.size(), 16u * 16u * 4u);
+  auto pixel = [&](unsigned x, unsigned y) {
+    const auto* p = &icon->pixels[(y * 16 + x) * 4];
+    return std::array<unsigned, 4>{p[0], p[1], p[2], p[3]};
+  };
+  EXPECT_EQ(pixel(0, 0), (std::array<unsigned, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(pixel(3, 3), (std::array<unsigned, 4>{0xff, 0x3a, 0x34, 255}));   // a red corner mark
+  EXPECT_EQ(pixel(7, 7), (std::array<unsigned, 4>{0xf1, 0xd0, 0x6c, 255}));   // the yellow dot
 }
 
 }  // namespace

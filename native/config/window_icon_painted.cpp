@@ -1,0 +1,8 @@
+#include "config/app_config.h"
+#include "tray/icons/painted_icons.h"
+
+namespace pictavo::config {
+
+std::optional<RgbaImage> window_icon() { return pictavo::window_icon(); }
+
+}  // namespace pictavo::config
