@@ -3,7 +3,13 @@
 namespace pictavo {
 
 std::string os_error_text(std::string_view system_message, int code) {
-  return std::string(system_message) + " (os error " + std::to_string(code) + ")";
+  std::string text;
+  text.reserve(system_message.size() + 24);
+  text.append(system_message);
+  text.append(" (os error ");
+  text.append(std::to_string(code));
+  text.push_back(')');
+  return text;
 }
 
 }  // namespace pictavo
