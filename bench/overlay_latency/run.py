@@ -1,0 +1,300 @@
+"""From start_tool to the frozen screen on the overlay, measured from outside the program.
+
+Starts the test build with the real pages under a private Xvfb (plus openbox), has the main page
+call start_tool "region", and timestamps on one wall clock:
+  t0       the main page, just before it calls start_tool
+  t_bmp    the mtime of frames/capture-*.bmp (the end of the BMP write)
+  t_map    a new full-screen window becomes viewable (polled through Xlib)
+  t_nav    the overlay page's performance.timeOrigin (navigation start)
+  t_loaded the page script's first line in the overlay page
+  t_drawn  the first animation frame after the overlay drew #screen
+  t_pixels a small central area of the root window first equals the captured BMP
+Usage: python3 bench/overlay_latency/run.py [--runs N] [--sizes 1920x1080,3840x2160]
+Needs the build of pictavo_e2e (PICTAVO_E2E_PROGRAM, default build-e2e)."""
+
+import argparse
+import ctypes
+import glob
+import json
+import os
+import statistics
+import struct
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e", "lib"))
+import pictavo_e2e  # noqa: E402
+from pictavo_e2e import Session, check  # noqa: E402
+
+REAL_PAGES = {"PICTAVO_E2E_REAL_PAGES": "1"}
+PATCH = 48  # side of the central square compared against the BMP
+
+SCRIPT = """
+const core = window.__PICTAVO__.core;
+const page = location.pathname;
+const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
+if (page.endsWith('overlay.html')) {
+  const loaded = Date.now();
+  let drawn = null;
+  for (let i = 0; i < 4000; i++) {
+    await frame();
+    const canvas = document.getElementById('screen');
+    if (!document.getElementById('loading') && canvas.width > 0) { drawn = Date.now(); break; }
+  }
+  report('drawn', {loaded: loaded, drawn: drawn, origin: performance.timeOrigin});
+  // The page's own load cannot be split from here: replay its steps once, timed, on the same
+  // file, late enough not to hold up the first paint being measured.
+  await pause(4000);
+  const replay = {};
+  let mark = performance.now();
+  const step = (name) => { const now = performance.now(); replay[name] = now - mark; mark = now; };
+  const payload = await core.call_command('get_capture');
+  step('get_capture');
+  const response = await fetch(`${core.file_url(payload.imagePath)}?v=${Date.now()}`);
+  const blob = await response.blob();
+  step('fetch');
+  const url = URL.createObjectURL(blob);
+  const image = new Image();
+  image.src = url;
+  await image.decode();
+  step('decode');
+  const scratch = document.createElement('canvas');
+  scratch.width = payload.width;
+  scratch.height = payload.height;
+  const context = scratch.getContext('2d', {willReadFrequently: true});
+  context.drawImage(image, 0, 0);
+  context.getImageData(0, 0, 1, 1);
+  step('draw');
+  URL.revokeObjectURL(url);
+  report('overlay', {replay: replay,
+                     blob_bytes: blob.size,
+                     canvas: [document.getElementById('screen').width, document.getElementById('screen').height]});
+} else if (!page.includes('preview')) {
+  await core.call_command('set_capture_sound', {sound: 'off'}).catch(() => {});
+  report('ready', Date.now());
+  await pause(1500);
+  const t0 = Date.now();
+  const answer = await core.call_command('start_tool', {mode: 'region'}).then(() => 'ok', (e) => String(e));
+  report('start', {t0: t0, answer: answer});
+}
+"""
+
+
+class SizedSession(Session):
+    """The harness's session on an Xvfb of the given size."""
+
+    def __init__(self, name, size):
+        super().__init__(name, wm=True)
+        self.size = size
+
+    def _start_xvfb(self):
+        # The harness fixes the screen at 1080p: swap the size in its Xvfb command line only.
+        original = pictavo_e2e.subprocess.Popen
+        size = "%dx%dx24" % self.size
+
+        def sized(command, *args, **kwargs):
+            if command and command[0] == "Xvfb":
+                command = [size if part == "1920x1080x24" else part for part in command]
+            return original(command, *args, **kwargs)
+        pictavo_e2e.subprocess.Popen = sized
+        try:
+            return super()._start_xvfb()
+        finally:
+            pictavo_e2e.subprocess.Popen = original
+
+
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormaps", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+class Probe:
+    """A private Xlib connection: viewable full-screen top-level windows and small root grabs."""
+
+    def __init__(self, display, size):
+        self.x = ctypes.CDLL("libX11.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XGetImage.restype = ctypes.POINTER(XImage)
+        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                     ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                      ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                      ctypes.POINTER(ctypes.c_uint)]
+        self.x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
+        self.x.XFree.argtypes = [ctypes.c_void_p]
+        # Windows come and go between listing and asking: such errors are expected, not fatal.
+        self._ignore = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+        self.x.XSetErrorHandler(self._ignore)
+        self.display = self.x.XOpenDisplay(display.encode())
+        check(self.display, "cannot open " + display)
+        self.root = self.x.XDefaultRootWindow(self.display)
+        self.size = size
+
+    def close(self):
+        self.x.XCloseDisplay(ctypes.c_void_p(self.display))
+
+    def full_screen_windows(self):
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not self.x.XQueryTree(self.display, self.root, ctypes.byref(root), ctypes.byref(parent),
+                                 ctypes.byref(children), ctypes.byref(count)):
+            return set()
+        found = set()
+        attributes = XWindowAttributes()
+        for i in range(count.value):
+            window = children[i]
+            if (self.x.XGetWindowAttributes(self.display, window, ctypes.byref(attributes))
+                    and attributes.map_state == 2 and (attributes.width, attributes.height) == self.size):
+                found.add(window)
+        if children:
+            self.x.XFree(children)
+        return found
+
+    def grab(self, left, top, width, height):
+        """Rows of RGB bytes of the root window area."""
+        image = self.x.XGetImage(self.display, self.root, left, top, width, height, 0xFFFFFFFF, 2)
+        check(image and image.contents.bits_per_pixel == 32, "unexpected root image")
+        line = image.contents.bytes_per_line
+        raw = ctypes.string_at(image.contents.data, line * height)
+        self.x.XFree(image.contents.data)
+        self.x.XFree(image)
+        rows = []
+        for y in range(height):
+            row = raw[y * line:y * line + width * 4]
+            rgb = bytearray(width * 3)
+            rgb[0::3], rgb[1::3], rgb[2::3] = row[2::4], row[1::4], row[0::4]
+            rows.append(bytes(rgb))
+        return rows
+
+
+def bmp_patch(path, left, top, width, height):
+    """Rows of RGB bytes of an area of a 32-bit bottom-up BMP."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:2] == b"BM", "not a BMP: " + path)
+    offset = struct.unpack_from("<I", data, 10)[0]
+    full_width, full_height = struct.unpack_from("<ii", data, 18)
+    check(struct.unpack_from("<H", data, 28)[0] == 32 and full_height > 0, "unexpected BMP layout")
+    rows = []
+    for y in range(top, top + height):
+        start = offset + (full_height - 1 - y) * full_width * 4 + left * 4
+        row = data[start:start + width * 4]
+        rgb = bytearray(width * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = row[2::4], row[1::4], row[0::4]
+        rows.append(bytes(rgb))
+    return rows
+
+
+def one_run(size, index):
+    width, height = size
+    cx, cy = width // 2 - PATCH // 2, height // 2 - PATCH // 2
+    with SizedSession("overlay-latency-%dx%d-%d" % (width, height, index), size) as s:
+        # A window under the centre that goes once the image is frozen: only the frozen image
+        # still shows it, so the live screen cannot pass for the overlay.
+        centre = subprocess.Popen(["xmessage", "-geometry", "300x220+%d+%d" % (width // 2 - 150, height // 2 - 110),
+                                   "-bg", "#3050c0", "-fg", "#ffffff", "-title", "Centre window",
+                                   "Centre window " * 4], env=s.env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, start_new_session=True)
+        s._helpers.append(centre)
+        s.wait_window("Centre window", timeout=15)
+        s.xdotool("mousemove", width - 20, 20)
+        probe = Probe(s.display, size)
+        try:
+            program = s.start_probe(SCRIPT, env=REAL_PAGES)
+            program.wait_report("ready", timeout=40)
+            before = probe.full_screen_windows()
+            frames = os.path.join(s.cache_folder, "frames")
+            t_map = t_pixels = None
+            expected = bmp = None
+            deadline = time.monotonic() + 30
+            while t_pixels is None and time.monotonic() < deadline:
+                now = time.time()
+                if bmp is None:
+                    found = glob.glob(os.path.join(frames, "capture-*.bmp"))
+                    if found:
+                        bmp = found[0]
+                        centre.kill()
+                if t_map is None:
+                    if probe.full_screen_windows() - before:
+                        t_map = now
+                elif expected is None:
+                    expected = bmp_patch(bmp, cx, cy, PATCH, PATCH)
+                    check(bytes.fromhex("3050c0") in expected[0], "the centre window is not in the captured image")
+                if expected is not None and probe.grab(cx, cy, PATCH, PATCH) == expected:
+                    t_pixels = time.time()
+                time.sleep(0.002)
+            check(t_pixels is not None, "the overlay never showed the frozen screen")
+            start = program.wait_report("start")
+            check(start["answer"] == "ok", "start_tool: %r" % start["answer"])
+            overlay = program.wait_report("overlay", timeout=30)
+            overlay.update(program.wait_report("drawn"))
+            check(overlay["canvas"] == list(size), "overlay canvas %r" % overlay["canvas"])
+            t_bmp = os.stat(bmp).st_mtime
+            ms = lambda v: v * 1000.0  # noqa: E731
+            t0 = start["t0"]
+            return {
+                "pause + copy + BMP write": ms(t_bmp) - t0,
+                "BMP written -> window mapped": ms(t_map - t_bmp),
+                "mapped -> page navigation start": overlay["origin"] - ms(t_map),
+                "navigation start -> page script": overlay["loaded"] - overlay["origin"],
+                "page script -> #screen drawn": overlay["drawn"] - overlay["loaded"],
+                "  replayed: get_capture": overlay["replay"]["get_capture"],
+                "  replayed: fetch + blob": overlay["replay"]["fetch"],
+                "  replayed: decode": overlay["replay"]["decode"],
+                "  replayed: drawImage": overlay["replay"]["draw"],
+                "drawn -> pixels on screen": ms(t_pixels) - overlay["drawn"],
+                "total (t0 -> pixels)": ms(t_pixels) - t0,
+                "bmp_bytes": os.path.getsize(bmp),
+            }
+        finally:
+            probe.close()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--sizes", default="1920x1080,3840x2160")
+    options = parser.parse_args()
+    build = os.path.join(ROOT, "build-e2e")
+    os.environ.setdefault("PICTAVO_PROGRAM", os.path.join(build, "native", "pictavo"))
+    os.environ.setdefault("PICTAVO_E2E_PROGRAM", os.path.join(build, "tests", "e2e", "pictavo_e2e"))
+    for variable in ("PICTAVO_E2E_PROGRAM",):
+        check(os.access(os.environ[variable], os.X_OK), "%s is not built: %s" % (variable, os.environ[variable]))
+    print("load average %.1f" % os.getloadavg()[0])
+    for text in options.sizes.split(","):
+        size = tuple(int(v) for v in text.split("x"))
+        runs = []
+        for index in range(options.runs):
+            runs.append(one_run(size, index))
+            print("%s run %d: total %.0f ms" % (text, index + 1, runs[-1]["total (t0 -> pixels)"]), flush=True)
+        print("\n%s, medians of %d runs (ms), BMP %d bytes:" % (text, len(runs), runs[0]["bmp_bytes"]))
+        for key in runs[0]:
+            if key == "bmp_bytes":
+                continue
+            values = [r[key] for r in runs]
+            print("  %-36s %7.1f   (min %.1f, max %.1f)" % (key, statistics.median(values), min(values), max(values)))
+        print(flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
