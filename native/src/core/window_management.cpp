@@ -62,7 +62,7 @@ void close_window_by_label(shell::App& app, std::string_view label) {
 
 void exclude_from_capture(shell::Window& window) {
   // X11 has no per-window capture exclusion; the capture flow hides our windows instead.
-  (void)window.query_native_handle();
+  (void)window;
 }
 
 void set_window_corners(shell::Window& window, bool round) {
