@@ -1,4 +1,5 @@
 #include "capture/capture_commands.h"
+#include "capture/capture_flow.h"
 #include "capture/capture_states.h"
 #include "capture/sound_choice.h"
 #include "lib/program_parts.h"
@@ -14,6 +15,7 @@ void plug_capture(ProgramParts& parts) {
   parts.steps.followups.play_capture_sound = [](shell::App& app, const std::string& sound) {
     play_sound_for_capture(app, sound);
   };
+  parts.steps.followups.launch_tool = [](shell::App& app, const std::string& tool) { launch_tool(app, tool); };
 }
 
 }  // namespace pictavo
