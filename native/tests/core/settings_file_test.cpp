@@ -298,13 +298,19 @@ TEST(SaveSettings, SymlinkedFileKeepsItsLinkAndItsTargetsMode) {
   EXPECT_EQ(names_in(dotfiles), std::set<std::string>{"settings.json"});
 }
 
-TEST(SaveSettings, ReplacedFileKeepsItsMode) {
+TEST(SaveSettings, ReplacedFileKeepsItsModeAndOwner) {
   for (unsigned mode : {0600u, 0640u, 0664u}) {
     LoadFixture f;
     write_file(f.file, kSavedNl);
     fs::permissions(f.file, fs::perms(mode));
+    // Root saving a user's file leaves it the user's.
+    const uid_t owner = ::geteuid() == 0 ? testing::kOrdinaryId : ::geteuid();
+    ASSERT_EQ(::lchown(f.file.c_str(), owner, static_cast<gid_t>(-1)), 0);
     ASSERT_TRUE(save_settings(f.app, default_settings()).ok());
     EXPECT_EQ(mode_of(f.file), fs::perms(mode));
+    struct stat status {};
+    ASSERT_EQ(::stat(f.file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, owner);
     EXPECT_EQ(*deserialize_settings(read_file(f.file)), default_settings());
   }
 }

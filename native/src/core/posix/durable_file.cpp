@@ -191,11 +191,12 @@ Status replace_file(const fs::path& path, std::string_view text) {
   if (!dir) return std::move(dir).take_error();
   const std::string name = target.path.filename().string();
 
-  std::optional<mode_t> mode;  // a new file gets the usual mode under the umask
+  // The new file takes the old one's owner (where we may give it) and mode; a new file gets the
+  // usual mode under the umask.
+  std::optional<mode_t> mode;
   struct stat status {};
-  if (::fstatat(dir->get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)) {
-    mode = status.st_mode & 07777;
-  }
+  bool replaces = ::fstatat(dir->get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode);
+  if (replaces) mode = status.st_mode & 07777;
 
   std::string temporary;
   Fd file;
@@ -207,6 +208,10 @@ Status replace_file(const fs::path& path, std::string_view text) {
   }
   if (!file.valid()) return errno_error(EEXIST);
 
+  if (replaces && (status.st_uid != ::geteuid() || status.st_gid != ::getegid())) {
+    // Only root, or a member of the group, may; otherwise the file becomes ours.
+    if (::fchown(file.get(), status.st_uid, status.st_gid) != 0) errno = 0;
+  }
   auto filled = fill_temporary(file, text, mode);
   if (filled && ::renameat(dir->get(), temporary.c_str(), dir->get(), name.c_str()) != 0) filled = errno_error(errno);
   if (!filled) {
