@@ -13,6 +13,7 @@ ProgramParts assemble_program() {
   plug_os_services(parts);
   plug_capture(parts);
   plug_tray(parts);
+  plug_shortcuts(parts);
   return parts;
 }
 
