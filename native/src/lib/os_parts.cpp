@@ -1,18 +1,10 @@
 #include "lib/program_parts.h"
-#include "os/desktop.h"
-#include "os/dialogs.h"
-#include "os/screen.h"
+#include "os/services.h"
 
 namespace pictavo {
 
 void plug_os_services(ProgramParts& parts) {
-  parts.steps.make_services = [] {
-    os::Services services;
-    services.screen = os::make_system_screen();
-    services.dialogs = os::make_system_dialogs();
-    services.desktop = os::make_system_desktop();
-    return services;
-  };
+  parts.steps.make_services = [] { return os::make_system_services(); };
 }
 
 }  // namespace pictavo

@@ -1,8 +1,11 @@
 #pragma once
 // The OS services the subsystems call, one interface per service (each in its own header in
-// this folder, with its Linux backend in linux/). The start routine registers this bundle as a
-// managed state with the real backends; unit tests register fakes.
+// this folder, with its Linux backend in linux/). The program registers its backend's bundle as
+// a managed state; unit tests register fakes. A bundle names every service when it is built, so
+// that a service left out does not compile, and the start refuses one that is empty.
 #include <memory>
+
+#include "core/result.h"
 
 namespace pictavo::os {
 
@@ -12,10 +15,23 @@ class Dialogs;      // dialogs.h: save-file and folder dialogs
 class Desktop;      // desktop.h: known folders, opening a folder in the file manager, local time
 
 struct Services {
+  Services(std::shared_ptr<Screen> screen_service, std::shared_ptr<SoundOutput> sound_service,
+           std::shared_ptr<Dialogs> dialogs_service, std::shared_ptr<Desktop> desktop_service)
+      : screen(std::move(screen_service)),
+        sound(std::move(sound_service)),
+        dialogs(std::move(dialogs_service)),
+        desktop(std::move(desktop_service)) {}
+
   std::shared_ptr<Screen> screen;
   std::shared_ptr<SoundOutput> sound;
   std::shared_ptr<Dialogs> dialogs;
   std::shared_ptr<Desktop> desktop;
 };
+
+// Fails with "The OS services lack " and the missing ones ("the screen, the sound output").
+Status check_services(const Services& services);
+
+// Every service of the platform this program was built for.
+Services make_system_services();
 
 }  // namespace pictavo::os
