@@ -86,26 +86,37 @@ class SoundServer:
         return wait_until(enough, timeout, 0.2, what="a sound in the recording")
 
 
-def correlation(recording, sound):
-    """The best normalised correlation of the sound against the recording near where both start
-    to be loud, and the sample where it lies."""
-    start = onset(recording) - onset(sound)
-    energy = sum(v * v for v in sound)
-    best = (0.0, None)
-    for offset in range(max(0, start - 64), start + 65):
-        window = recording[offset:offset + len(sound)]
-        if len(window) < len(sound):
-            break
-        heard = sum(v * v for v in window)
-        if heard:
-            best = max(best, (sum(a * b for a, b in zip(window, sound)) / math.sqrt(energy * heard), offset))
-    return best
+BLOCK = 441  # 10 ms
+HEAD = 2205  # a server may drop the first few milliseconds of a stream that starts the sink
+
+
+def normalised(a, b):
+    energy = math.sqrt(sum(v * v for v in a) * sum(v * v for v in b))
+    return sum(x * y for x, y in zip(a, b)) / energy if energy else 0.0
+
+
+def energies(samples):
+    return [sum(v * v for v in samples[i:i + BLOCK]) for i in range(0, len(samples) - BLOCK + 1, BLOCK)]
+
+
+def alignment(recording, sound):
+    """Where the sound starts in the recording: first by the energy of 10 ms blocks (its head
+    left out), then to the sample by cross-correlation of 2048 samples from its middle."""
+    skip = HEAD // BLOCK
+    heard, made = energies(recording), energies(sound)[skip:]
+    block = max(range(len(heard) - len(made) - skip + 1),
+                key=lambda k: normalised(heard[k + skip:k + skip + len(made)], made))
+    chunk = sound[len(sound) // 2:len(sound) // 2 + 2048]
+    first = max(0, block * BLOCK - BLOCK)
+    return max(range(first, block * BLOCK + BLOCK + 1),
+               key=lambda at: normalised(recording[at + len(sound) // 2:at + len(sound) // 2 + len(chunk)], chunk))
 
 
 def check_heard(server, sound, what):
     recording = server.wait_sound(len(sound))
-    value, at = correlation(recording, sound)
-    check(value > 0.95, "%s not in the recording: best correlation %.3f at %r" % (what, value, at))
+    at = alignment(recording, sound)
+    value = normalised(recording[at + HEAD:at + len(sound)], sound[HEAD:])
+    check(value > 0.95, "%s not in the recording: correlation %.3f from sample %d" % (what, value, at))
 
 
 def full_capture_plays_the_shutter():
