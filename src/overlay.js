@@ -136,24 +136,29 @@ function rgbText(r, g, b) {
   return `rgb(${r}, ${g}, ${b})`;
 }
 
+// p / q to the nearest whole number, halves up, for whole p >= 0 and q > 0.
+function roundRatio(p, q) {
+  const n = 2 * p + q;
+  const d = 2 * q;
+  return (n - (n % d)) / d;
+}
+
+// Worked on the channel values as exact fractions: in floating point some exact halves land a
+// hair under and would round down.
 function rgbToHsl(r, g, b) {
-  const red = r / 255;
-  const green = g / 255;
-  const blue = b / 255;
-  const max = Math.max(red, green, blue);
-  const min = Math.min(red, green, blue);
-  const lightness = (max + min) / 2;
-  let hue = 0;
-  let saturation = 0;
-  if (max !== min) {
-    const d = max - min;
-    saturation = lightness > 0.5 ? d / (2 - max - min) : d / (max + min);
-    if (max === red) hue = (green - blue) / d + (green < blue ? 6 : 0);
-    else if (max === green) hue = (blue - red) / d + 2;
-    else hue = (red - green) / d + 4;
-    hue /= 6;
-  }
-  return `hsl(${roundHalfUp(hue * 360)}, ${roundHalfUp(saturation * 100)}%, ${roundHalfUp(lightness * 100)}%)`;
+  const max = Math.max(r, g, b);
+  const min = Math.min(r, g, b);
+  const sum = max + min;
+  const lightness = roundRatio(100 * sum, 510);
+  if (max === min) return `hsl(0, 0%, ${lightness}%)`;
+  const d = max - min;
+  const saturation = roundRatio(100 * d, sum > 255 ? 510 - sum : sum);
+  // Hue in degrees times d; the first channel equal to the largest wins.
+  let turn;
+  if (max === r) turn = 60 * (g - b) + (g < b ? 360 * d : 0);
+  else if (max === g) turn = 60 * (b - r) + 120 * d;
+  else turn = 60 * (r - g) + 240 * d;
+  return `hsl(${roundRatio(turn, d)}, ${saturation}%, ${lightness}%)`;
 }
 
 async function writeClipboard(text) {

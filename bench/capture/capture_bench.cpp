@@ -116,7 +116,7 @@ void BM_CaptureForToolWithoutPause(benchmark::State& state) {
   app.register_state<pictavo::SettingsState>(pictavo::default_settings());
   app.register_state<pictavo::CaptureState>();
   app.register_state<pictavo::PreviewState>();
-  app.register_state<pictavo::os::Services>(pictavo::os::Services{std::make_shared<X11Screen>(), nullptr, nullptr, nullptr});
+  app.register_state<pictavo::os::Services>(pictavo::os::Services{std::make_shared<X11Screen>(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
   for (auto _ : state) {
     if (auto overlay = app.find_window("capture")) {
       (void)overlay->close();

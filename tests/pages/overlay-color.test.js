@@ -89,6 +89,54 @@ test('choosing locks the pixel under the pointer and shows its three texts, at s
   }
 });
 
+test('the HSL text rounds exact halves up: every colour against an exact model', async () => {
+  const app = await tool({ mode: 'color' });
+  try {
+    const named = await app.page.evaluate(() => [rgbToHsl(0, 13, 40), rgbToHsl(7, 7, 105)]);
+    // Hue 220.5 and saturation 87.5 exactly; floating point lands both a hair under the half.
+    assert.deepEqual(named, ['hsl(221, 100%, 8%)', 'hsl(240, 88%, 22%)']);
+    const result = await app.page.evaluate(() => {
+      // HSL's definitions worked on exact fractions of the channels (over 255): a value n / den
+      // rounds to q + 1 when its remainder is at least half of den.
+      const nearest = (n, den) => {
+        const q = (n - (n % den)) / den;
+        return 2 * (n - q * den) >= den ? q + 1 : q;
+      };
+      const model = (r, g, b) => {
+        const max = Math.max(r, g, b);
+        const min = Math.min(r, g, b);
+        const d = max - min;
+        const l = nearest(100 * (max + min), 2 * 255);
+        if (d === 0) return `hsl(0, 0%, ${l}%)`;
+        const s = nearest(100 * d, max + min > 255 ? 2 * 255 - max - min : max + min);
+        let sixths;  // hue in sixths of a turn, times d
+        if (r === max) sixths = (g - b) + (g < b ? 6 * d : 0);
+        else if (g === max) sixths = (b - r) + 2 * d;
+        else sixths = (r - g) + 4 * d;
+        return `hsl(${nearest(60 * sixths, d)}, ${s}%, ${l}%)`;
+      };
+      const wrong = [];
+      let count = 0;
+      for (let r = 0; r < 256; r += 1) {
+        for (let g = 0; g < 256; g += 1) {
+          for (let b = 0; b < 256; b += 1) {
+            const text = rgbToHsl(r, g, b);
+            const expected = model(r, g, b);
+            if (text !== expected) {
+              count += 1;
+              if (wrong.length < 5) wrong.push(`${r},${g},${b}: ${text}, not ${expected}`);
+            }
+          }
+        }
+      }
+      return { count, wrong };
+    });
+    assert.deepEqual(result, { count: 0, wrong: [] });
+  } finally {
+    await app.close();
+  }
+});
+
 test('the live values follow the pixel under the pointer at every scale, never past the last one', async () => {
   for (const scale of [1, 1.25, 2]) {
     const app = await tool({ mode: 'color', scale });

@@ -1,7 +1,6 @@
 #pragma once
-// The program as assembled from the subsystems that were built: the command table and the
-// start steps. Each subsystem plugs itself in from a file of its own, so that an absent one
-// is simply not linked.
+// The program as assembled from its subsystems: the command table and the start steps. Each
+// subsystem plugs itself in from a file of its own.
 #include "core/command_table.h"
 #include "lib/setup_app.h"
 

@@ -14,6 +14,11 @@ bool asks_minimized(const std::vector<std::string>& command_line) {
 }
 
 Status setup_app(shell::App& app, const StartSteps& steps) {
+  // A program built without one of its services stops here, before anything has changed.
+  if (!steps.make_services) return make_error("The program has no OS services");
+  os::Services services = steps.make_services();
+  if (auto complete = os::check_services(services); !complete) return complete;
+
   Settings settings = load_settings(app);
   const bool autostart = settings.autostart;
 
@@ -23,7 +28,7 @@ Status setup_app(shell::App& app, const StartSteps& steps) {
   (void)app.register_state<Quitting>();
   (void)app.register_state<HotkeyControl>();
   (void)app.register_state<FollowUps>(steps.followups);
-  if (steps.make_services) (void)app.register_state<os::Services>(steps.make_services());
+  (void)app.register_state<os::Services>(std::move(services));
 
   if (steps.promote_tray_icon) steps.promote_tray_icon(app);
 

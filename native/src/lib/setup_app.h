@@ -13,7 +13,8 @@
 
 namespace pictavo {
 
-// What the program has of the other subsystems; an empty step is a subsystem that is absent.
+// What the program has of the other subsystems; an empty step is a subsystem that is absent,
+// except for the OS services, which the start cannot do without.
 struct StartSteps {
   FollowUps followups;                                             // registered as a managed state
   std::function<os::Services()> make_services;                     // registered as a managed state

@@ -1,8 +1,12 @@
 #pragma once
 // The OS services the subsystems call, one interface per service (each in its own header in
-// this folder, with its Linux backend in linux/). The start routine registers this bundle as a
-// managed state with the real backends; unit tests register fakes.
+// this folder, with its Linux backend in linux/). The program registers its backend's bundle as
+// a managed state; unit tests register fakes. A bundle names every service when it is built, so
+// that a service left out does not compile, and the start refuses one that is empty.
 #include <memory>
+#include <string>
+
+#include "core/result.h"
 
 namespace pictavo::os {
 
@@ -16,6 +20,19 @@ class ProcessInfo;  // process_info.h: the running program's path
 class TrayIconSettings;  // tray_icon_settings.h: the notification area's per-program entries
 
 struct Services {
+  Services(std::shared_ptr<Screen> screen_service, std::shared_ptr<SoundOutput> sound_service,
+           std::shared_ptr<Dialogs> dialogs_service, std::shared_ptr<Desktop> desktop_service,
+           std::shared_ptr<Hotkeys> hotkeys_service, std::shared_ptr<Autostart> autostart_service,
+           std::shared_ptr<ProcessInfo> process_service, std::shared_ptr<TrayIconSettings> tray_icon_settings_service)
+      : screen(std::move(screen_service)),
+        sound(std::move(sound_service)),
+        dialogs(std::move(dialogs_service)),
+        desktop(std::move(desktop_service)),
+        hotkeys(std::move(hotkeys_service)),
+        autostart(std::move(autostart_service)),
+        process(std::move(process_service)),
+        tray_icon_settings(std::move(tray_icon_settings_service)) {}
+
   std::shared_ptr<Screen> screen;
   std::shared_ptr<SoundOutput> sound;
   std::shared_ptr<Dialogs> dialogs;
@@ -25,5 +42,12 @@ struct Services {
   std::shared_ptr<ProcessInfo> process;
   std::shared_ptr<TrayIconSettings> tray_icon_settings;
 };
+
+// Fails with "The OS services lack " and the missing ones ("the screen, the sound output").
+Status check_services(const Services& services);
+
+// Every service of the platform this program was built for; the identifier names the
+// program's own entries (the autostart entry).
+Services make_system_services(const std::string& app_identifier);
 
 }  // namespace pictavo::os

@@ -13,6 +13,7 @@
 #include "core/settings_file.h"
 #include "core/states.h"
 #include "core/window_management.h"
+#include "os/fake_services.h"
 #include "shell/memory/memory_shell.h"
 
 namespace pictavo {
@@ -40,6 +41,7 @@ class Setup : public ::testing::Test {
   // requests shows.
   StartSteps steps() {
     StartSteps s;
+    s.make_services = testing::fake_services;
     s.register_capture_states.push_back([](shell::App& app) {
       // After SettingsState, before Quitting.
       EXPECT_TRUE(app.has_state<SettingsState>());
@@ -101,6 +103,7 @@ TEST_F(Setup, FirstStartRunsEveryStepInOrderAndShowsTheMainWindow) {
   EXPECT_TRUE(app_.has_state<Marker>());
   EXPECT_TRUE(app_.has_state<HotkeyControl>());
   EXPECT_TRUE(app_.has_state<FollowUps>());
+  EXPECT_TRUE(os::check_services(app_.get_state<os::Services>()).ok());
   EXPECT_FALSE(app_.get_state<Quitting>().value.load());
   EXPECT_EQ(app_.get_state<HotkeyControl>().thread_id.load(), 0u);
   auto settings = app_.get_state<SettingsState>().lock_to_read();
@@ -154,6 +157,7 @@ TEST_F(Setup, AFailingTrayOrThreadEndsTheSetupBeforeAnythingIsShown) {
     app.config_folder = folder_ / c.failing;
     app.add_window(config::main_window_spec());
     StartSteps s;
+    s.make_services = testing::fake_services;
     s.promote_tray_icon = [&](shell::App&) { app.record("step: promote"); };
     auto step = [&](const char* name, bool fails) {
       return [&app, name, fails](shell::App&) -> Status {
@@ -174,6 +178,41 @@ TEST_F(Setup, AFailingTrayOrThreadEndsTheSetupBeforeAnythingIsShown) {
     EXPECT_NE(result.error().find("failed"), std::string::npos);
     EXPECT_EQ(app.log, c.ran) << c.failing;
     EXPECT_FALSE(app.window("main")->record.visible) << c.failing;
+  }
+}
+
+TEST_F(Setup, AMissingServiceEndsTheSetupBeforeAnyStep) {
+  struct Case {
+    std::function<os::Services()> make;
+    const char* error;
+  };
+  auto without_sound = [] {
+    os::Services services = testing::fake_services();
+    services.sound = nullptr;
+    return services;
+  };
+  auto without_screen_and_desktop = [] {
+    os::Services services = testing::fake_services();
+    services.screen = nullptr;
+    services.desktop = nullptr;
+    return services;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {nullptr, "The program has no OS services"},
+           {without_sound, "The OS services lack the sound output"},
+           {without_screen_and_desktop, "The OS services lack the screen, the desktop"},
+       }) {
+    MemoryApp app;
+    app.config_folder = folder_ / "missing";
+    app.add_window(config::main_window_spec());
+    auto s = steps();
+    s.make_services = c.make;
+    auto result = setup_app(app, s);
+    ASSERT_FALSE(result.ok()) << c.error;
+    EXPECT_EQ(result.error(), c.error);
+    EXPECT_TRUE(app.log.empty()) << c.error;
+    EXPECT_FALSE(app.has_state<SettingsState>());
+    EXPECT_FALSE(fs::exists(folder_ / "missing" / "settings.json"));
   }
 }
 

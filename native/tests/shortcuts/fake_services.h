@@ -174,13 +174,9 @@ struct FakeServices {
   std::shared_ptr<FakeProcessInfo> process = std::make_shared<FakeProcessInfo>();
   std::shared_ptr<FakeTrayIconSettings> tray_icons = std::make_shared<FakeTrayIconSettings>();
 
+  // Only what the shortcut and autostart code uses; the start's completeness check is not run here.
   os::Services bundle() const {
-    os::Services services;
-    services.hotkeys = hotkeys;
-    services.autostart = autostart;
-    services.process = process;
-    services.tray_icon_settings = tray_icons;
-    return services;
+    return os::Services(nullptr, nullptr, nullptr, nullptr, hotkeys, autostart, process, tray_icons);
   }
 };
 

@@ -6,8 +6,6 @@
 #include <memory>
 
 #include "capture/sound/capture_sound.h"
-#include "os/services.h"
-#include "shell/memory/memory_shell.h"
 
 namespace pictavo {
 namespace {
@@ -130,20 +128,6 @@ TEST(PlayCaptureSound, NameChoosesTheSound) {
       EXPECT_EQ(output.played[0].size(), c.wav_size) << c.name;
     }
   }
-}
-
-TEST(PlayCaptureSound, FollowUpPlaysThroughTheRegisteredServiceWhenThereIsOne) {
-  shell::memory::MemoryApp app;
-  auto output = std::make_shared<RecordingOutput>();
-  ASSERT_TRUE(app.register_state<os::Services>(os::Services{nullptr, output, nullptr, nullptr}));
-  auto followup = capture_sound_followup();
-  followup(app, "pop");
-  ASSERT_EQ(output->played.size(), 1u);
-  EXPECT_EQ(output->played[0].size(), 17684u);
-
-  shell::memory::MemoryApp silent;
-  ASSERT_TRUE(silent.register_state<os::Services>(os::Services{}));
-  followup(silent, "shutter");  // no sound service: nothing happens
 }
 
 }  // namespace

@@ -2,14 +2,12 @@
 // The two synthesised capture sounds and how they are played.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "os/sound_output.h"
-#include "shell/app.h"
 
 namespace pictavo {
 
@@ -33,8 +31,5 @@ std::vector<std::uint8_t> wav_image(std::span<const std::int16_t> samples);
 // "off": nothing is built; "pop": the pop; any other text: the shutter. Returns when the sound
 // has ended; a sound that cannot be played is not reported.
 void play_capture_sound(os::SoundOutput& output, std::string_view name);
-
-// The capture-sound step for the core's follow-ups: plays through the registered sound service.
-std::function<void(shell::App&, const std::string&)> capture_sound_followup();
 
 }  // namespace pictavo

@@ -1,7 +1,4 @@
-#include <memory>
-
 #include "capture/sound/capture_sound.h"
-#include "os/services.h"
 
 namespace pictavo {
 namespace {
@@ -41,13 +38,6 @@ void play_capture_sound(os::SoundOutput& output, std::string_view name) {
   std::vector<std::int16_t> samples = name == "pop" ? pop_samples() : shutter_samples();
   std::vector<std::uint8_t> wav = wav_image(samples);
   (void)output.play_wav(wav);  // a sound that cannot be played is not an error of the capture
-}
-
-std::function<void(shell::App&, const std::string&)> capture_sound_followup() {
-  return [](shell::App& app, const std::string& name) {
-    std::shared_ptr<os::SoundOutput> sound = app.get_state<os::Services>().sound;
-    if (sound) play_capture_sound(*sound, name);
-  };
 }
 
 }  // namespace pictavo

@@ -6,6 +6,7 @@
 #include <pulse/thread-mainloop.h>
 
 #include <cstring>
+#include <memory>
 
 namespace pictavo::os {
 namespace {
@@ -138,5 +139,7 @@ Status PulseSoundOutput::play_wav(std::span<const std::uint8_t> wav) {
   if (!p.open_stream(spec) || !p.write_all(data) || !p.drain()) return make_error("The sound could not be played");
   return {};
 }
+
+std::shared_ptr<SoundOutput> make_system_sound() { return std::make_shared<PulseSoundOutput>(); }
 
 }  // namespace pictavo::os

@@ -2,6 +2,10 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+// For XESetWireToError, the display's own error hook; its min and max macros would shadow std's.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrandr.h>
@@ -25,52 +29,79 @@ namespace pictavo::os {
 namespace {
 
 // ---- X errors -------------------------------------------------------------------------------
-// Xlib reports request errors through one process-wide handler whose default ends the process.
-// Ours records errors for a connection that the current thread is trapping and hands every
-// other error to the handler that was installed before it (the toolkit's, for its own display).
+// Xlib's process-wide error handler belongs to whoever set it last, and the toolkit sets it
+// around each of its own traps, so a handler of ours would not stay. The screen's connection
+// is its own, though: Xlib first asks the display's conversion hook of each error code, and a
+// hook that answers False drops the error before any process-wide handler sees it. The hook
+// records the first code in a record that the display itself owns, found on the display's
+// extension-data list.
 
-struct ErrorTrap {
-  Display* display = nullptr;
-  int error_code = 0;
+struct ErrorRecord {
+  int first_code = 0;
 };
 
-thread_local ErrorTrap* active_trap = nullptr;
-XErrorHandler previous_handler = nullptr;
-std::once_flag handler_installed;
+int free_error_record(XExtData* data) {
+  delete reinterpret_cast<ErrorRecord*>(data->private_data);
+  return 0;
+}
 
-int trap_error(Display* display, XErrorEvent* event) {
-  if (active_trap != nullptr && active_trap->display == display) {
-    if (active_trap->error_code == 0) active_trap->error_code = event->error_code;
-    return 0;
+ErrorRecord* error_record(Display* display) {
+  XEDataObject object;
+  object.display = display;
+  for (XExtData* data = *XEHeadOfExtensionList(object); data != nullptr; data = data->next) {
+    if (data->free_private == free_error_record) return reinterpret_cast<ErrorRecord*>(data->private_data);
   }
-  return previous_handler != nullptr ? previous_handler(display, event) : 0;
+  return nullptr;
+}
+
+// Runs inside Xlib with the display locked: it records and calls nothing.
+Bool keep_error(Display* display, XErrorEvent* event, xError*) {
+  if (ErrorRecord* record = error_record(display); record != nullptr && record->first_code == 0) {
+    record->first_code = event->error_code;
+  }
+  return False;
+}
+
+// Every error of this display, core and extension alike, from now until it is closed. Called
+// after the extensions are set up, so that none of them replaces a hook afterwards.
+bool keep_own_errors(Display* display) {
+  XExtCodes* codes = XAddExtension(display);
+  // Xlib frees the entry with free() when the display closes, after free_private.
+  auto* data = static_cast<XExtData*>(std::calloc(1, sizeof(XExtData)));
+  if (codes == nullptr || data == nullptr) {
+    std::free(data);
+    return false;
+  }
+  data->number = codes->extension;
+  data->private_data = reinterpret_cast<XPointer>(new ErrorRecord);
+  data->free_private = free_error_record;
+  XEDataObject object;
+  object.display = display;
+  XAddToExtensionList(XEHeadOfExtensionList(object), data);
+  for (int code = 1; code <= 255; ++code) XESetWireToError(display, code, keep_error);
+  return true;
 }
 
 // Collects the errors of the requests made while it lives; error() syncs first, so that the
 // replies of everything asked so far have arrived.
 class ScopedTrap {
  public:
-  explicit ScopedTrap(Display* display) : outer_(active_trap) {
-    std::call_once(handler_installed, [] { previous_handler = XSetErrorHandler(trap_error); });
-    trap_.display = display;
-    active_trap = &trap_;
+  explicit ScopedTrap(Display* display) : display_(display), record_(error_record(display)) {
+    XSync(display_, False);  // earlier requests' errors are not ours
+    if (record_ != nullptr) record_->first_code = 0;
   }
-  ~ScopedTrap() {
-    XSync(trap_.display, False);
-    active_trap = outer_;
-  }
+  ~ScopedTrap() { XSync(display_, False); }
   ScopedTrap(const ScopedTrap&) = delete;
   ScopedTrap& operator=(const ScopedTrap&) = delete;
 
   int error() {
-    XSync(trap_.display, False);
-    return trap_.error_code;
+    XSync(display_, False);
+    return record_ != nullptr ? record_->first_code : 0;
   }
-  void clear() { trap_.error_code = 0; }
 
  private:
-  ErrorTrap trap_;
-  ErrorTrap* outer_;
+  Display* display_;
+  ErrorRecord* record_;
 };
 
 std::string x_error_text(Display* display, int code) {
@@ -285,6 +316,7 @@ Result<X11Screen::Connection*> open_connection(std::unique_ptr<X11Screen::Connec
     connection->has_randr_monitors = major > 1 || (major == 1 && minor >= 5);
   }
   connection->has_shm = XShmQueryExtension(display) == True;
+  if (!keep_own_errors(display)) return make_error("Cannot watch the errors of display \"" + display_name() + "\"");
   slot = std::move(connection);
   return slot.get();
 }

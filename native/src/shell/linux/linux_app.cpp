@@ -7,16 +7,29 @@
 
 #include "shell/linux/linux_window.h"
 #include "shell/linux/page_schemes.h"
+#include "shell/linux/request_filter.h"
 #include "shell/linux/status_notifier_item.h"
 
 namespace pictavo::shell::gtk {
 
 LinuxApp::LinuxApp(ShellBuilder builder, AppConfig config) : builder_(std::move(builder)), config_(std::move(config)) {}
 
-void LinuxApp::prepare_web_context() {
-  if (context_) return;
-  context_ = webkit_web_context_new();
+Status LinuxApp::prepare_web_context() {
+  if (context_) return {};
+  // WebKit's data and cache beside the application's folders, not inside the cache folder:
+  // that one is the pages' local-file scope and holds only what the program writes there.
+  const std::string webkit_folder = config_.identifier + "-webkit";
+  const std::filesystem::path data = std::filesystem::path(g_get_user_data_dir()) / webkit_folder;
+  const std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / webkit_folder;
+  auto filter = build_request_filter(cache / "content-filters");
+  if (!filter) return std::move(filter).take_error();
+  filter_ = *filter;
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  context_ = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
   register_page_schemes(*this, context_);
+  return {};
 }
 
 WindowPtr LinuxApp::find_window(std::string_view label) {
@@ -32,7 +45,7 @@ Result<WindowPtr> LinuxApp::create_window(const WindowSpec& spec) {
 Result<WindowPtr> LinuxApp::create_window_here(const WindowSpec& spec) {
   if (spec.label.empty()) return make_error("A window needs a label");
   if (find_window(spec.label)) return make_error("A window labelled " + spec.label + " already exists");
-  prepare_web_context();
+  if (auto prepared = prepare_web_context(); !prepared) return std::move(prepared).take_error();
   auto created = LinuxWindow::create(*this, spec);
   if (!created) return std::move(created).take_error();
   std::lock_guard lock(windows_mutex_);

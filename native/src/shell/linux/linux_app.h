@@ -40,9 +40,11 @@ class LinuxApp : public App {
   void release_shell_resources() override;
   [[noreturn]] void exit_process(int code) override;
 
-  // Main thread: the web context with both schemes, created once before any window.
-  void prepare_web_context();
+  // Main thread, before the event loop runs: the web context with both schemes, WebKit's own
+  // folders and the request filter that every page view carries.
+  Status prepare_web_context();
   WebKitWebContext* web_context() const { return context_; }
+  WebKitUserContentFilter* request_filter() const { return filter_; }
 
   const ShellBuilder& builder() const { return builder_; }
   const AppConfig& config() const { return config_; }
@@ -61,6 +63,7 @@ class LinuxApp : public App {
   MainThread main_;
   JobPool jobs_{64};
   WebKitWebContext* context_ = nullptr;
+  WebKitUserContentFilter* filter_ = nullptr;
   std::unique_ptr<InstanceGuard> guard_;
   std::atomic<int> exit_code_{0};
 

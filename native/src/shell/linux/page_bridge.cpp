@@ -172,6 +172,7 @@ WebKitWebView* create_page_view(LinuxApp& app, const std::shared_ptr<LinuxWindow
     g_signal_connect(manager, (std::string("script-message-received::") + kTestReportChannel).c_str(),
                      G_CALLBACK(on_test_report), nullptr);
   }
+  webkit_user_content_manager_add_filter(manager, app.request_filter());
   if (!builder.test_hooks.page_script.empty()) {
     add_script(manager, builder.test_hooks.page_script, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
   }

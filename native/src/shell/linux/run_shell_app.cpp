@@ -67,6 +67,8 @@ Status run_shell_app(ShellBuilder builder, const AppConfig& config) {
   }
 
   auto* app = new gtk::LinuxApp(std::move(builder), config);  // lives until the process ends
+  // Before the loop runs, so that waiting for WebKit runs nothing of ours.
+  if (auto prepared = app->prepare_web_context(); !prepared) return prepared;
   gtk::MainThread::post([app] { start(*app); });
   if (guard) {
     // Listening after the start is queued: a second start is answered after the setup step.

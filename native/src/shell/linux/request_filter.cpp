@@ -1,0 +1,58 @@
+#include "shell/linux/request_filter.h"
+
+#include <glib/gstdio.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace pictavo::shell::gtk {
+namespace {
+
+// Everything is blocked, then the program's schemes are let through. Object URLs hold bytes
+// the page already has; nothing behind them leaves the process.
+constexpr const char* kRules = R"JSON([
+  {"trigger": {"url-filter": ".*"}, "action": {"type": "block"}},
+  {"trigger": {"url-filter": "^pictavo://"}, "action": {"type": "ignore-previous-rules"}},
+  {"trigger": {"url-filter": "^pictavo-file://"}, "action": {"type": "ignore-previous-rules"}},
+  {"trigger": {"url-filter": "^blob:"}, "action": {"type": "ignore-previous-rules"}}
+])JSON";
+
+constexpr const char* kFilterName = "pictavo-requests";
+
+struct Compiling {
+  WebKitUserContentFilter* filter = nullptr;
+  std::string error;
+  bool done = false;
+};
+
+void on_saved(GObject* store, GAsyncResult* result, gpointer data) {
+  auto& compiling = *static_cast<Compiling*>(data);
+  GError* error = nullptr;
+  compiling.filter = webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+  if (error) {
+    compiling.error = error->message;
+    g_error_free(error);
+  }
+  compiling.done = true;
+}
+
+}  // namespace
+
+Result<WebKitUserContentFilter*> build_request_filter(const std::filesystem::path& store_folder) {
+  if (g_mkdir_with_parents(store_folder.c_str(), 0700) != 0) {
+    return make_error("the page request filter cannot be stored in " + store_folder.string() + ": " +
+                      std::strerror(errno));
+  }
+  WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(store_folder.c_str());
+  GBytes* rules = g_bytes_new_static(kRules, std::strlen(kRules));
+  Compiling compiling;
+  webkit_user_content_filter_store_save(store, kFilterName, rules, nullptr, on_saved, &compiling);
+  while (!compiling.done) g_main_context_iteration(nullptr, TRUE);
+  g_bytes_unref(rules);
+  g_object_unref(store);
+  if (!compiling.filter) return make_error("the page request filter cannot be built: " + compiling.error);
+  return compiling.filter;
+}
+
+}  // namespace pictavo::shell::gtk

@@ -1,0 +1,104 @@
+#pragma once
+// Fake OS services for unit tests: a screen with a patterned image, a sound output, dialogs and
+// a desktop that record what they are asked.
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "os/desktop.h"
+#include "os/dialogs.h"
+#include "os/screen.h"
+#include "os/services.h"
+#include "os/sound_output.h"
+#include "shortcuts/fake_services.h"
+
+namespace pictavo::testing {
+
+// Pixel (x, y) of the fake screen, in virtual-screen coordinates.
+inline std::uint8_t screen_red(std::int32_t x) { return static_cast<std::uint8_t>(x * 7); }
+inline std::uint8_t screen_green(std::int32_t y) { return static_cast<std::uint8_t>(y * 13); }
+
+struct FakeScreen : os::Screen {
+  Result<os::ScreenPoint> pointer = os::ScreenPoint{5, 5};
+  Result<os::ScreenRect> monitor = os::ScreenRect{0, 0, 64, 48};
+  std::optional<std::string> copy_error;
+  std::vector<os::ListedWindow> windows;
+  std::vector<os::ScreenRect> copies;
+  int flushes = 0;
+
+  Result<os::ScreenPoint> pointer_position() override { return pointer; }
+  Result<os::ScreenRect> monitor_at(os::ScreenPoint) override { return monitor; }
+  Result<RgbaImage> copy_area(const os::ScreenRect& area) override {
+    copies.push_back(area);
+    if (copy_error) return make_error(*copy_error);
+    RgbaImage image;
+    image.width = static_cast<std::uint32_t>(area.right - area.left);
+    image.height = static_cast<std::uint32_t>(area.bottom - area.top);
+    for (std::int32_t y = area.top; y < area.bottom; ++y) {
+      for (std::int32_t x = area.left; x < area.right; ++x) {
+        image.pixels.insert(image.pixels.end(), {screen_red(x), screen_green(y), 99, 255});
+      }
+    }
+    return image;
+  }
+  std::vector<os::ListedWindow> list_windows() override { return windows; }
+  void flush_composition() override { ++flushes; }
+};
+
+struct FakeSound : os::SoundOutput {
+  int played = 0;
+  Status play_wav(std::span<const std::uint8_t>) override {
+    ++played;
+    return {};
+  }
+};
+
+struct FakeDialogs : os::Dialogs {
+  std::optional<std::filesystem::path> save_answer;
+  std::optional<std::filesystem::path> folder_answer;
+  std::vector<os::SaveDialogRequest> save_requests;
+  std::vector<os::FolderDialogRequest> folder_requests;
+  std::optional<std::filesystem::path> save_file(const os::SaveDialogRequest& request) override {
+    save_requests.push_back(request);
+    return save_answer;
+  }
+  std::optional<std::filesystem::path> choose_folder(const os::FolderDialogRequest& request) override {
+    folder_requests.push_back(request);
+    return folder_answer;
+  }
+};
+
+struct FakeDesktop : os::Desktop {
+  std::optional<std::filesystem::path> pictures;
+  std::tm now{};
+  std::vector<std::filesystem::path> opened;
+  std::optional<std::string> open_error;
+  FakeDesktop() {
+    now.tm_year = 125;  // 2025-03-07 14:05:09
+    now.tm_mon = 2;
+    now.tm_mday = 7;
+    now.tm_hour = 14;
+    now.tm_min = 5;
+    now.tm_sec = 9;
+  }
+  std::optional<std::filesystem::path> pictures_folder() override { return pictures; }
+  std::tm local_time_now() override { return now; }
+  Status open_folder(const std::filesystem::path& folder) override {
+    if (open_error) return make_error(*open_error);
+    opened.push_back(folder);
+    return {};
+  }
+};
+
+// A complete bundle of fresh fakes.
+inline os::Services fake_services() {
+  return os::Services(std::make_shared<FakeScreen>(), std::make_shared<FakeSound>(), std::make_shared<FakeDialogs>(),
+                      std::make_shared<FakeDesktop>(), std::make_shared<FakeHotkeys>(),
+                      std::make_shared<FakeAutostart>(), std::make_shared<FakeProcessInfo>(),
+                      std::make_shared<FakeTrayIconSettings>());
+}
+
+}  // namespace pictavo::testing
