@@ -166,7 +166,9 @@ async function writeClipboard(text) {
 }
 
 function closeOverlay() {
-  core.call_command('close_window', { label: 'capture' }).then(
+  // The core brings the main window back once this one is gone, also when the page goes
+  // before its own reopen_main is read.
+  core.call_command('close_window', { label: 'capture', reopenMain: true }).then(
     () => core.call_command('reopen_main').catch(() => {}),
     () => {},
   );

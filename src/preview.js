@@ -125,7 +125,9 @@ function returnToMain() {
     return;
   }
   closed = true;
-  core.call_command('close_window', { label: 'preview' }).then(
+  // The core brings the main window back once this one is gone, also when the page goes
+  // before its own reopen_main is read.
+  core.call_command('close_window', { label: 'preview', reopenMain: true }).then(
     () => core.call_command('reopen_main').catch(() => {}),
     () => {},
   );

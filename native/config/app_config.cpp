@@ -1,5 +1,7 @@
 #include "config/app_config.h"
 
+#include "core/page_colours.h"
+
 namespace pictavo::config {
 
 shell::WindowSpec main_window_spec() {
@@ -13,6 +15,7 @@ shell::WindowSpec main_window_spec() {
   spec.visible = false;
   spec.decorations = false;
   spec.transparent = false;
+  spec.background = kPageBackground;
   spec.shadow = true;
   spec.topmost = false;
   spec.taskbar_hidden = false;

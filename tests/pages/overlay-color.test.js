@@ -216,7 +216,7 @@ test('clicks on the result card or the tip bar never choose a colour', async () 
     assert.equal(await text(app, '#result-hex'), '#FF0000');
     assert.deepEqual((await clipboard.texts()).filter((t) => t.startsWith('#')), ['#FF0000']);
     await app.page.click('#done-color');
-    assert.deepEqual((await app.waitForCall('close_window'))[0].args, { label: 'capture' });
+    assert.deepEqual((await app.waitForCall('close_window'))[0].args, { label: 'capture', reopenMain: true });
     await app.waitForCall('reopen_main');
   } finally {
     await app.close();

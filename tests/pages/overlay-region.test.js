@@ -276,7 +276,7 @@ test('the size popover stays inside the window and reads its inputs with limits'
     assert.equal((await app.calls('complete_region')).length, 1);
     await page.keyboard.press('Escape');
     const [close] = await app.waitForCall('close_window');
-    assert.deepEqual(close.args, { label: 'capture' });
+    assert.deepEqual(close.args, { label: 'capture', reopenMain: true });
     await app.waitForCall('reopen_main');
   } finally {
     await app.close();

@@ -208,7 +208,7 @@ test('a save sends once, refuses to leave while pending, and returns 1,100 ms af
     await app.page.click('#save-as');
     const [close] = await app.waitForCall('close_window');
     assert.ok(close.at - releasedAt >= 1100, `left after ${close.at - releasedAt} ms`);
-    assert.deepEqual(close.args, { label: 'preview' });
+    assert.deepEqual(close.args, { label: 'preview', reopenMain: true });
     await app.waitForCall('reopen_main');
     assert.equal((await app.calls('save_preview')).length, 1);
   } finally {

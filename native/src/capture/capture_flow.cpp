@@ -56,13 +56,13 @@ Result<FrozenMonitor> freeze_monitor_under_pointer(os::Screen& screen) {
   return FrozenMonitor{std::move(image).value(), *monitor};
 }
 
-Status finish_full_screen(shell::App& app, RgbaImage image) {
+Status finish_full_screen(shell::App& app, RgbaImage image, const os::ScreenRect& monitor) {
   if (image.pixels.size() < std::size_t{image.width} * image.height * 4) {
     return make_error("The screen buffer has an invalid size");
   }
   auto path = write_preview_image(app, image);
   if (!path) return std::move(path).take_error();
-  if (Status stored = store_preview(app, std::move(image), std::move(path).value()); !stored) return stored;
+  if (Status stored = store_preview(app, std::move(image), std::move(path).value(), monitor); !stored) return stored;
   play_sound_for_capture(app, capture_sound_name(app));
   return open_preview_window(app);
 }
@@ -114,7 +114,7 @@ Status capture_for_tool(shell::App& app, const std::string& tool) {
   // Built for every tool; the full-screen tool has no use for it.
   std::vector<WindowRect> windows = clip_window_rects(screen->list_windows(), frozen->monitor);
 
-  if (tool == kFullScreenTool) return finish_full_screen(app, std::move(frozen->image));
+  if (tool == kFullScreenTool) return finish_full_screen(app, std::move(frozen->image), frozen->monitor);
   return freeze_behind_overlay(app, tool, std::move(frozen).value(), std::move(windows));
 }
 

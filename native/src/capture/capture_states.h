@@ -9,6 +9,7 @@
 
 #include "core/guarded.h"
 #include "core/rgba_image.h"
+#include "os/screen.h"
 
 namespace pictavo {
 
@@ -35,6 +36,7 @@ struct Capture {
 struct Preview {
   RgbaImage image;
   std::filesystem::path image_path;  // the preview PNG written for these pixels
+  std::optional<os::ScreenRect> monitor;  // where it was captured; the preview opens there
 };
 
 inline constexpr LockTexts kCaptureLockTexts{"Capture is locked", "Capture is locked"};

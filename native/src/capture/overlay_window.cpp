@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/page_colours.h"
 #include "core/window_management.h"
 
 namespace pictavo {
@@ -34,6 +35,7 @@ shell::WindowSpec overlay_spec(const std::string& tool) {
   spec.maximizable = false;
   spec.decorations = false;
   spec.transparent = false;
+  spec.background = kOverlayBackground;
   spec.topmost = true;
   spec.centered = false;
   return spec;

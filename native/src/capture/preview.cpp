@@ -1,11 +1,15 @@
 #include "capture/preview.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "capture/capture_states.h"
 #include "capture/encode/image_file.h"
 #include "capture/frame_files.h"
 #include "capture/save_folder.h"
+#include "core/page_colours.h"
 #include "core/states.h"
 #include "core/window_management.h"
 #include "os/services.h"
@@ -20,26 +24,32 @@ Result<std::filesystem::path> write_preview_image(shell::App& app, const RgbaIma
   return path;
 }
 
-Status store_preview(shell::App& app, RgbaImage image, std::filesystem::path image_path) {
+Status store_preview(shell::App& app, RgbaImage image, std::filesystem::path image_path,
+                     std::optional<os::ScreenRect> monitor) {
   auto preview = app.get_state<PreviewState>().lock_to_change();
   if (!preview) return std::move(preview).take_error();
-  **preview = Preview{std::move(image), std::move(image_path)};
+  **preview = Preview{std::move(image), std::move(image_path), monitor};
   return {};
 }
 
 namespace {
+
+constexpr shell::LogicalSize kPreviewSize{1120, 760};
 
 shell::WindowSpec preview_spec(const std::string& title) {
   shell::WindowSpec spec;
   spec.label = kPreviewLabel;
   spec.page = "preview.html";
   spec.title = title;
-  spec.inner_size = shell::LogicalSize{1120, 760};
+  spec.inner_size = kPreviewSize;
   spec.min_inner_size = shell::LogicalSize{760, 540};
-  spec.centered = true;
-  spec.visible = true;
+  // Shown once placed on the capture's monitor; GTK alone would centre it on a monitor of its
+  // own choosing.
+  spec.centered = false;
+  spec.visible = false;
   spec.decorations = false;
   spec.transparent = false;
+  spec.background = kPageBackground;
   spec.shadow = true;
   spec.topmost = false;
   spec.taskbar_hidden = false;
@@ -54,20 +64,67 @@ std::string preview_title(shell::App& app) {
   return dutch ? "Pictavo \u2014 werkruimte" : "Pictavo \u2014 workspace";
 }
 
+std::optional<os::ScreenRect> capture_monitor(shell::App& app) {
+  auto preview = app.get_state<PreviewState>().lock_to_read();
+  if (!preview || !**preview) return std::nullopt;
+  return (**preview)->monitor;
+}
+
+std::int64_t centred(std::int32_t start, std::int32_t end, double length) {
+  double free = static_cast<double>(std::int64_t{end} - start) - length;
+  return start + static_cast<std::int64_t>(free > 0 ? free / 2 : 0);
+}
+
+shell::PhysicalPosition clamped(std::int64_t x, std::int64_t y) {
+  auto limit = [](std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  return {limit(x), limit(y)};
+}
+
+// A new window: centred on the monitor, or at its top-left corner when it does not fit.
+void place_on_monitor(shell::Window& window, const os::ScreenRect& monitor) {
+  auto scale = window.query_scale_factor();
+  double factor = scale && *scale > 0 ? *scale : 1.0;
+  (void)window.move_to(clamped(centred(monitor.left, monitor.right, kPreviewSize.width * factor),
+                               centred(monitor.top, monitor.bottom, kPreviewSize.height * factor)));
+}
+
+// An open window on another monitor moves over with it, keeping its place relative to the
+// monitor; one already there stays where the user left it.
+void follow_to_monitor(shell::Window& window, const os::ScreenRect& monitor) {
+  auto current = window.query_monitor();
+  auto position = window.query_outer_position();
+  if (!current || !*current || !position) return;
+  const shell::PhysicalPosition& from = (*current)->position;
+  if (from.x == monitor.left && from.y == monitor.top) return;
+  std::int64_t x = std::int64_t{position->x} - from.x + monitor.left;
+  std::int64_t y = std::int64_t{position->y} - from.y + monitor.top;
+  x = std::clamp<std::int64_t>(x, monitor.left, std::max(monitor.left, monitor.right - 1));
+  y = std::clamp<std::int64_t>(y, monitor.top, std::max(monitor.top, monitor.bottom - 1));
+  (void)window.move_to(clamped(x, y));
+}
+
 }  // namespace
 
 Status open_preview_window(shell::App& app) {
+  std::optional<os::ScreenRect> monitor = capture_monitor(app);
   if (auto open = app.find_window(kPreviewLabel)) {
     // The first step that fails ends it; the page fetches the new image after the reload.
     Status status = open->eval_page_script("location.reload()");
+    if (status && monitor) follow_to_monitor(*open, *monitor);
     if (status) status = open->show();
     if (status) status = open->restore();
     if (status) status = open->focus();
     if (!status) return make_error(shell_error_text(std::move(status).take_error()));
     return {};
   }
-  auto created = app.create_window(preview_spec(preview_title(app)));
+  shell::WindowSpec spec = preview_spec(preview_title(app));
+  spec.centered = !monitor;
+  auto created = app.create_window(spec);
   if (!created) return make_error(shell_error_text(std::move(created).take_error()));
+  if (monitor) place_on_monitor(**created, *monitor);
+  if (Status shown = (*created)->show(); !shown) return make_error(shell_error_text(std::move(shown).take_error()));
   exclude_from_capture(**created);
   set_window_corners(**created, true);
   (void)(*created)->focus();

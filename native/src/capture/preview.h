@@ -6,6 +6,7 @@
 #include "core/command_table.h"
 #include "core/result.h"
 #include "core/rgba_image.h"
+#include "os/screen.h"
 #include "shell/app.h"
 
 namespace pictavo {
@@ -16,9 +17,11 @@ inline constexpr const char* kPreviewLabel = "preview";
 Result<std::filesystem::path> write_preview_image(shell::App& app, const RgbaImage& image);
 
 // Replaces the record in PreviewState; fails only on a broken lock.
-Status store_preview(shell::App& app, RgbaImage image, std::filesystem::path image_path);
+Status store_preview(shell::App& app, RgbaImage image, std::filesystem::path image_path,
+                     std::optional<os::ScreenRect> monitor);
 
-// Creates the window, or reloads, shows, restores and focuses the open one.
+// Creates the window centred on the monitor of the capture, or reloads, shows, restores and
+// focuses the open one (moved over to that monitor when it lies on another).
 Status open_preview_window(shell::App& app);
 
 Result<JsonText> get_preview(shell::App& app);

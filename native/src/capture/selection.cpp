@@ -87,6 +87,7 @@ Result<JsonText> get_capture(shell::App& app) {
 Result<JsonText> complete_region(shell::App& app, const RegionRect& rect) {
   if (rect.width < 2 || rect.height < 2) return make_error("The selection is too small");
   RgbaImage selection;
+  os::ScreenRect monitor;
   {
     // Only the selection is copied out, under the lock.
     auto capture = app.get_state<CaptureState>().lock_to_read();
@@ -95,10 +96,14 @@ Result<JsonText> complete_region(shell::App& app, const RegionRect& rect) {
     auto cropped = crop_selection(***capture, rect);
     if (!cropped) return std::move(cropped).take_error();
     selection = std::move(cropped).value();
+    const Capture& frozen = ***capture;
+    monitor = os::ScreenRect{frozen.screen_x, frozen.screen_y,
+                             static_cast<std::int32_t>(frozen.screen_x + std::int64_t{frozen.image.width}),
+                             static_cast<std::int32_t>(frozen.screen_y + std::int64_t{frozen.image.height})};
   }
   auto path = write_preview_image(app, selection);
   if (!path) return std::move(path).take_error();
-  if (Status stored = store_preview(app, std::move(selection), std::move(path).value()); !stored) {
+  if (Status stored = store_preview(app, std::move(selection), std::move(path).value(), monitor); !stored) {
     return std::move(stored).take_error();
   }
   play_sound_for_capture(app, capture_sound_name(app));

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -56,7 +57,7 @@ std::string argument_error_text(std::string_view command, std::string_view key, 
 std::string duplicate_field_text(std::string_view key);
 
 template <class T>
-Result<T> read_arg(const CallArgs& args, std::string_view command, std::string_view key) {
+Result<T> read_required_arg(const CallArgs& args, std::string_view command, std::string_view key) {
   const nlohmann::json* value = args.find(key);
   if (args.repeated(key)) return make_error(argument_error_text(command, key, duplicate_field_text(key)));
   if (value == nullptr) return make_error(argument_error_text(command, key, "missing required key " + std::string(key)));
@@ -70,6 +71,27 @@ Result<T> read_arg(const CallArgs& args, std::string_view command, std::string_v
   }();
   if (!read) return make_error(argument_error_text(command, key, read.error()));
   return read;
+}
+
+template <class T>
+struct OptionalArg : std::false_type {};
+template <class T>
+struct OptionalArg<std::optional<T>> : std::true_type {
+  using Inner = T;
+};
+
+// An argument declared as std::optional<T> may be missing or null; a value of the wrong type
+// is still refused.
+template <class T>
+Result<T> read_arg(const CallArgs& args, std::string_view command, std::string_view key) {
+  if constexpr (OptionalArg<T>::value) {
+    if (args.find(key) == nullptr) return T{};
+    auto inner = read_required_arg<typename OptionalArg<T>::Inner>(args, command, key);
+    if (!inner) return std::move(inner).take_error();
+    return T{std::move(inner).value()};
+  } else {
+    return read_required_arg<T>(args, command, key);
+  }
 }
 
 class CommandTable {

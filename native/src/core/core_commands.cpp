@@ -35,7 +35,9 @@ void add_core_commands(CommandTable& table, std::string version) {
   table.add<U32, U32>("remember_ruler_size", {"width", "height"}, [](App& app, U32 width, U32 height) {
     return settings_answer(remember_ruler_size(app, width, height));
   });
-  table.add<Text>("close_window", {"label"}, [](App& app, Text label) { return null_answer(close_window(app, label)); });
+  table.add<Text, std::optional<bool>>("close_window", {"label", "reopenMain"}, [](App& app, Text label, std::optional<bool> reopen) {
+    return null_answer(close_window(app, label, reopen.value_or(false)));
+  });
   table.add<>("minimize_main", {}, [](App& app) { return null_answer(minimize_main(app)); });
   table.add<>("reopen_main", {}, [](App& app) -> Result<JsonText> {
     reopen_main(app);

@@ -23,6 +23,15 @@ void close_window_job(shell::App& app, const std::string& label) {
   close_window_by_label(app, label);
 }
 
+// Shows the main window when this window is destroyed; a close at shutdown brings nothing back.
+void reopen_main_when_gone(shell::App& app, shell::Window& window) {
+  window.listen_window_events([&app](shell::WindowEvent& event) {
+    if (event.kind() != shell::WindowEventKind::destroyed) return;
+    if (app.get_state<Quitting>().value.load()) return;
+    app.run_blocking_job([&app] { show_main_window(app); });
+  });
+}
+
 void minimize_main_job(shell::App& app) {
   auto main = app.find_window(kMain);
   if (!main) return;
@@ -73,14 +82,16 @@ void set_window_corners(shell::Window& window, bool round) {
 
 std::string shell_error_text(Error error) { return std::move(error.text); }
 
-Status close_window(shell::App& app, const std::string& label) {
+Status close_window(shell::App& app, const std::string& label, bool then_reopen_main) {
   if (label == kMain) {
     if (!app.find_window(kMain)) return make_error("Window is missing");
     app.run_blocking_job([&app] { hide_main_to_tray(app); });
     return {};
   }
   if (!is_closable_label(label)) return make_error("Unknown window");
-  if (!app.find_window(label)) return make_error("Window is missing");
+  auto window = app.find_window(label);
+  if (!window) return make_error("Window is missing");
+  if (then_reopen_main) reopen_main_when_gone(app, *window);
   app.run_blocking_job([&app, label] { close_window_job(app, label); });
   return {};
 }

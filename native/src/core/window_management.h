@@ -18,7 +18,9 @@ void exclude_from_capture(shell::Window& window);
 void set_window_corners(shell::Window& window, bool round);
 std::string shell_error_text(Error error);
 
-Status close_window(shell::App& app, const std::string& label);
+// With reopen_main, the main window comes back once the closed window is gone: a page that
+// asks for it afterwards may itself be gone before its request is read.
+Status close_window(shell::App& app, const std::string& label, bool then_reopen_main = false);
 Status minimize_main(shell::App& app);
 void reopen_main(shell::App& app);
 

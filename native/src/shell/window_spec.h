@@ -1,10 +1,17 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "shell/geometry.h"
 
 namespace pictavo::shell {
+
+struct RgbColour {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+};
 
 // What the program asks the shell to create; every window of ours is frameless.
 struct WindowSpec {
@@ -17,6 +24,9 @@ struct WindowSpec {
   bool visible = true;
   bool decorations = false;
   bool transparent = false;
+  // What the window shows until its page has painted (its page's own colour, so that no empty
+  // light rectangle flashes up); unused for a transparent window.
+  std::optional<RgbColour> background;
   bool shadow = true;
   bool topmost = false;
   bool taskbar_hidden = false;

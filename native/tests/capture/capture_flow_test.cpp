@@ -120,6 +120,7 @@ TEST(FullScreenCapture, BecomesThePreviewAndLeavesTheOverlayAndCaptureAlone) {
   ASSERT_TRUE(preview);
   EXPECT_EQ(preview->image.width, 64u);
   EXPECT_EQ(preview->image.height, 48u);
+  EXPECT_EQ(preview->monitor, (os::ScreenRect{0, 0, 64, 48}));
   EXPECT_EQ(preview->image.pixels[4 * 3], screen_red(3));
   EXPECT_EQ(preview->image_path.parent_path(), f.frames);
   EXPECT_EQ(read_file(preview->image_path).substr(1, 3), "PNG");

@@ -77,8 +77,65 @@ TEST(OpenPreviewWindow, CreatesItWithTheTitleOfTheLanguage) {
     EXPECT_EQ(spec.page, "preview.html");
     EXPECT_EQ(spec.inner_size->width, 1120);
     EXPECT_EQ(spec.min_inner_size->height, 540);
-    EXPECT_TRUE(spec.visible && spec.centered && spec.shadow && spec.resizable && spec.maximizable);
-    EXPECT_FALSE(spec.decorations || spec.topmost || spec.taskbar_hidden || spec.transparent);
+    // Without a capture monitor GTK centres it; it is shown once placed.
+    EXPECT_TRUE(spec.centered && spec.shadow && spec.resizable && spec.maximizable);
+    EXPECT_FALSE(spec.visible || spec.decorations || spec.topmost || spec.taskbar_hidden || spec.transparent);
+    EXPECT_TRUE(window->record.visible);
+    ASSERT_TRUE(spec.background);
+    EXPECT_EQ(spec.background->red, 0x1f);
+  }
+}
+
+// The window opens centred on the monitor the capture came from, before it is shown.
+TEST(OpenPreviewWindow, OpensCentredOnTheMonitorOfTheCapture) {
+  struct Row {
+    os::ScreenRect monitor;
+    const char* move;
+  };
+  const Row rows[] = {
+      {{1920, 0, 3840, 1080}, "preview: move_to 2320,160"},
+      {{0, 0, 1920, 1080}, "preview: move_to 400,160"},
+      {{-1280, -200, 0, 824}, "preview: move_to -1200,-68"},
+      {{0, 0, 1024, 600}, "preview: move_to 0,0"},  // too small: its top-left corner
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.move);
+    CaptureFixture f;
+    ASSERT_TRUE(store_preview(f.app, RgbaImage{2, 2, std::vector<std::uint8_t>(16, 1)}, f.frames / "p.png", row.monitor).ok());
+    ASSERT_TRUE(open_preview_window(f.app).ok());
+    auto window = f.app.window("preview");
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->record.spec.centered);
+    EXPECT_THAT(f.app.log, ElementsAre("create_window preview preview.html", row.move, "preview: show", "preview: focus"));
+  }
+}
+
+TEST(OpenPreviewWindow, AnOpenWindowFollowsTheCaptureToItsMonitor) {
+  struct Row {
+    shell::PhysicalPosition at;
+    shell::PhysicalPosition monitor_of_window;
+    os::ScreenRect capture_monitor;
+    const char* move;  // "" when it stays
+  };
+  const Row rows[] = {
+      {{300, 100}, {0, 0}, {1920, 0, 3840, 1080}, "preview: move_to 2220,100"},
+      {{2300, 50}, {1920, 0}, {0, 0, 1920, 1080}, "preview: move_to 380,50"},
+      {{2300, 50}, {1920, 0}, {1920, 0, 3840, 1080}, ""},
+      {{1500, 900}, {0, 0}, {1920, 0, 2944, 768}, "preview: move_to 2943,767"},  // kept on the smaller monitor
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.move);
+    CaptureFixture f;
+    ASSERT_TRUE(
+        store_preview(f.app, RgbaImage{2, 2, std::vector<std::uint8_t>(16, 1)}, f.frames / "p.png", row.capture_monitor).ok());
+    auto window = f.app.add_window(shell::WindowSpec{.label = "preview"});
+    window->record.position = row.at;
+    window->record.monitor = shell::MonitorInfo{row.monitor_of_window, {1920, 1080}, 1.0};
+    ASSERT_TRUE(open_preview_window(f.app).ok());
+    std::vector<std::string> expected{"preview: eval location.reload()"};
+    if (*row.move) expected.push_back(row.move);
+    expected.insert(expected.end(), {"preview: show", "preview: restore", "preview: focus"});
+    EXPECT_EQ(f.app.log, expected);
   }
 }
 

@@ -50,6 +50,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompleteRegionBounds,
 TEST(CompleteRegion, CropsIntoThePreviewThenClosesTheOverlayAndOpensThePreview) {
   CaptureFixture f;
   f.store_capture(40, 30);
+  {
+    auto capture = f.app.get_state<CaptureState>().lock_to_change();
+    (**capture)->screen_x = 1920;  // taken on the right monitor
+  }
   f.app.add_window(shell::WindowSpec{.label = "capture"});
 
   auto answer = complete_region(f.app, RegionRect{3, 5, 4, 2});
@@ -65,6 +69,7 @@ TEST(CompleteRegion, CropsIntoThePreviewThenClosesTheOverlayAndOpensThePreview) 
     for (std::uint8_t x = 3; x < 7; ++x) expected.insert(expected.end(), {x, y, static_cast<std::uint8_t>(x ^ y), 255});
   }
   EXPECT_EQ(preview->image.pixels, expected);
+  EXPECT_EQ(preview->monitor, (os::ScreenRect{1920, 0, 1960, 30}));
   EXPECT_EQ(read_file(preview->image_path).substr(1, 3), "PNG");
   EXPECT_EQ(f.sound->played, 1);
   EXPECT_EQ(f.live().selection_width, 4u);

@@ -213,6 +213,17 @@ TEST(Dispatch, CoreCommandsAnswerJson) {
   EXPECT_FALSE(resolved);
   EXPECT_EQ(text, "Unknown window");
 
+  // reopenMain may be left out or null; any other type is refused before the body runs.
+  for (const char* args : {R"({"label":"preview"})", R"({"label":"preview","reopenMain":null})",
+                           R"({"label":"preview","reopenMain":true})"}) {
+    std::tie(handled, resolved, text) = d.call("close_window", args);
+    EXPECT_FALSE(resolved) << args;
+    EXPECT_EQ(text, "Window is missing") << args;
+  }
+  std::tie(handled, resolved, text) = d.call("close_window", R"({"label":"preview","reopenMain":"yes"})");
+  EXPECT_FALSE(resolved);
+  EXPECT_EQ(text, "command close_window: argument reopenMain: invalid type: string \"yes\", expected a boolean");
+
   std::tie(handled, resolved, text) = d.call("reopen_main", "{}");
   EXPECT_TRUE(resolved);
   EXPECT_EQ(text, "null");

@@ -72,6 +72,52 @@ TEST(WindowManagement, ClosingTheRulerClosesItsSettingsPanelFirst) {
   EXPECT_EQ(w.app.log, std::vector<std::string>{"ruler-settings: closed"});
 }
 
+// The page's own reopen_main may never arrive (the page goes with its window): the main window
+// comes back once the closed window is gone, after it in the event loop's order.
+TEST(WindowManagement, ClosingWithReopenBringsTheMainWindowBackOnceTheWindowIsGone) {
+  const std::vector<std::string> main_back{"main: set_taskbar_hidden off", "main: show", "main: restore", "main: focus"};
+  struct Row {
+    const char* label;
+    bool reopen;
+    bool quitting;
+    std::vector<std::string> closed;  // what the close leaves in the log before main comes back
+    bool main_back;
+  };
+  const Row rows[] = {
+      {"capture", true, false, {"capture: closed"}, true},
+      {"preview", true, false, {"preview: closed"}, true},
+      {"ruler", true, false, {"ruler-settings: closed", "ruler: closed"}, true},
+      {"ruler-settings", true, false, {"ruler-settings: closed"}, true},
+      {"capture", false, false, {"capture: closed"}, false},
+      {"ruler", false, false, {"ruler-settings: closed", "ruler: closed"}, false},
+      {"preview", true, true, {"preview: closed"}, false},  // windows destroyed while quitting
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.label) + (row.reopen ? " reopen" : "") + (row.quitting ? " quitting" : ""));
+    Windows w;
+    hide_main_to_tray(w.app);
+    w.app.log.clear();
+    w.app.add_window(shell::WindowSpec{.label = row.label});
+    if (std::string(row.label) == "ruler") w.app.add_window(shell::WindowSpec{.label = "ruler-settings"});
+    w.app.get_state<Quitting>().value = row.quitting;
+    ASSERT_TRUE(close_window(w.app, row.label, row.reopen).ok());
+    EXPECT_TRUE(w.app.log.empty());
+    w.app.settle();
+    std::vector<std::string> expected = row.closed;
+    if (row.main_back) expected.insert(expected.end(), main_back.begin(), main_back.end());
+    EXPECT_EQ(w.app.log, expected);
+    EXPECT_EQ(w.main_window->record.visible, row.main_back);
+    EXPECT_FALSE(w.app.window(row.label));
+  }
+}
+
+TEST(WindowManagement, ClosingMainWithReopenStillHidesIt) {
+  Windows w;
+  ASSERT_TRUE(close_window(w.app, "main", true).ok());
+  w.app.settle();
+  EXPECT_FALSE(w.main_window->record.visible);
+}
+
 TEST(WindowManagement, CloseGuardVetoesUntilQuitting) {
   Windows w;
   (void)w.main_window->close();

@@ -110,11 +110,13 @@ class Program:
 
 
 class Session:
-    """Use as a context manager: `with Session("name", wm=True) as s: ...`."""
+    """Use as a context manager: `with Session("name", wm=True) as s: ...`; `screen` is the size
+    of Xvfb's screen 0 ("WIDTHxHEIGHT")."""
 
-    def __init__(self, name, wm=False):
+    def __init__(self, name, wm=False, screen="1920x1080"):
         self.name = name
         self.wm = wm
+        self.screen = screen
         self.programs = []
         self._helpers = []
 
@@ -165,7 +167,7 @@ class Session:
     def _start_xvfb(self):
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen + "x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         os.close(write_end)
         self._helpers.append(xvfb)

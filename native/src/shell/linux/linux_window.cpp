@@ -11,6 +11,7 @@
 #include "shell/linux/linux_app.h"
 #include "shell/linux/page_bridge.h"
 #include "shell/linux/page_schemes.h"
+#include "shell/linux/window_background.h"
 
 namespace pictavo::shell::gtk {
 namespace {
@@ -70,6 +71,7 @@ Result<std::shared_ptr<LinuxWindow>> LinuxWindow::create(LinuxApp& app, const Wi
 
   WebKitWebView* view = create_page_view(app, self, spec);
   self->view_ = view;
+  if (spec.background && !spec.transparent) set_window_background(widget, view, *spec.background);
   gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view));
   gtk_widget_show(GTK_WIDGET(view));
 

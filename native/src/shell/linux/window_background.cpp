@@ -1,0 +1,24 @@
+#include "shell/linux/window_background.h"
+
+#include <cstdio>
+
+namespace pictavo::shell::gtk {
+
+void set_window_background(GtkWidget* window, WebKitWebView* view, RgbColour colour) {
+  GdkRGBA rgba{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0, 1.0};
+  webkit_web_view_set_background_color(view, &rgba);
+
+  char css[96];
+  std::snprintf(css, sizeof css, "window, webkitwebview { background-color: #%02x%02x%02x; }", colour.red, colour.green,
+                colour.blue);
+  GtkCssProvider* provider = gtk_css_provider_new();
+  if (gtk_css_provider_load_from_data(provider, css, -1, nullptr)) {
+    for (GtkWidget* widget : {window, GTK_WIDGET(view)}) {
+      gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
+                                     GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+  }
+  g_object_unref(provider);
+}
+
+}  // namespace pictavo::shell::gtk

@@ -1,0 +1,171 @@
+"""The program's windows on a real X server with openbox: the main window comes back after every
+Escape on the fixed-region overlay and after every save from the preview, and the preview opens
+centred on the monitor the capture was taken on."""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
+from pictavo_e2e import Session, check, main, wait_until  # noqa: E402
+
+REAL_PAGES = {"PICTAVO_E2E_REAL_PAGES": "1"}
+PREVIEW_TITLE = "Pictavo \u2014 workspace"
+MAIN_SIZE = (460, 700)
+PREVIEW_SIZE = (1120, 760)
+# A round that has not moved on by then had its click or key lost on the busy machine: it is
+# given once more. Waits for the program itself are far longer.
+RETRY_AFTER = 8.0
+ROUND_TIMEOUT = 60.0
+
+# The pages report when they are ready; the main page also where its cards are.
+SCRIPT = """
+const core = window.__PICTAVO__.core;
+const page = location.pathname;
+const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
+if (page.endsWith('overlay.html')) {
+  const screen = document.getElementById('screen');
+  while (document.getElementById('loading') || screen.width === 0) await pause(30);
+  await frame(); await frame();
+  report('overlay-ready', Date.now());
+} else if (page.endsWith('preview.html')) {
+  while (!document.getElementById('detail-size').textContent.match(/[0-9]/)) await pause(30);
+  await frame(); await frame();
+  report('preview-ready', Date.now());
+  const saved = document.getElementById('saved-message');
+  while (saved.hidden) await pause(30);
+  report('saved', document.getElementById('saved-path').textContent);
+} else {
+  await core.call_command('set_capture_sound', {sound: 'off'}).catch(() => {});
+  const centre = (tool) => {
+    const r = document.querySelector(`[data-tool="${tool}"]`).getBoundingClientRect();
+    return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+  };
+  report('cards', {region: centre('region'), full: centre('full')});
+  if (typeof START_TOOL !== 'undefined') report('start', await core.call_command('start_tool', {mode: START_TOOL}));
+}
+"""
+
+
+def count_reports(program, tag):
+    return sum(1 for r in program.reports() if isinstance(r, dict) and r.get("tag") == tag)
+
+
+def windows_of_size(s, title, size):
+    found = []
+    for window in s.visible_windows(title):
+        try:
+            if s.geometry(window)[2:] == size:
+                found.append(window)
+        except (KeyError, ValueError):
+            pass  # gone between the search and the query
+    return found
+
+
+def main_shown(s):
+    return (windows_of_size(s, "Pictavo", MAIN_SIZE) or [None])[0]
+
+
+def overlay_shown(s):
+    return bool(windows_of_size(s, "Pictavo", (1920, 1080)))
+
+
+def click_card(s, cards, tool):
+    window = wait_until(lambda: main_shown(s), timeout=ROUND_TIMEOUT, what="the main window")
+    x, y, _, _ = s.geometry(window)
+    s.xdotool("mousemove", x + cards[tool][0], y + cards[tool][1], "click", 1)
+
+
+def start_with_card(s, program, cards, tool, ready_tag, count):
+    """Clicks the card and waits for the count-th ready report of the tool's page."""
+    click_card(s, cards, tool)
+    deadline = time.monotonic() + ROUND_TIMEOUT
+    retry = time.monotonic() + RETRY_AFTER
+    while count_reports(program, ready_tag) < count:
+        check(program.alive(), "the program ended:\n" + program.stderr())
+        check(time.monotonic() < deadline, "round %d: %s never came" % (count, ready_tag))
+        if time.monotonic() > retry and main_shown(s):
+            click_card(s, cards, tool)  # the click never reached the page
+            retry = time.monotonic() + RETRY_AFTER
+        time.sleep(0.05)
+
+
+def press_until(s, program, key, done, still_there, what):
+    """Presses the key and waits for done(); presses again while still_there() says the window
+    never saw it."""
+    s.xdotool("key", key)
+    deadline = time.monotonic() + ROUND_TIMEOUT
+    retry = time.monotonic() + RETRY_AFTER
+    while not done():
+        check(program.alive(), "the program ended:\n" + program.stderr())
+        check(time.monotonic() < deadline, what)
+        if time.monotonic() > retry and still_there():
+            s.xdotool("key", key)
+            retry = time.monotonic() + RETRY_AFTER
+        time.sleep(0.05)
+
+
+def start_looping_program(s):
+    program = s.start_probe(SCRIPT, env=REAL_PAGES)
+    cards = program.wait_report("cards", timeout=ROUND_TIMEOUT)
+    wait_until(lambda: main_shown(s), timeout=ROUND_TIMEOUT, what="the main window at start")
+    return program, cards
+
+
+def escape_on_fixed_region_always_brings_main_back():
+    rounds = 50
+    with Session("windows-escape-loop", wm=True) as s:
+        program, cards = start_looping_program(s)
+        for n in range(1, rounds + 1):
+            start_with_card(s, program, cards, "region", "overlay-ready", n)
+            press_until(s, program, "Escape", lambda: main_shown(s) and not overlay_shown(s), lambda: overlay_shown(s),
+                        "round %d: after Escape the main window did not come back (overlay shown: %s)"
+                        % (n, overlay_shown(s)))
+        check("Pictavo:" not in program.stderr(), program.stderr())
+
+
+def save_from_preview_always_brings_main_back():
+    rounds = 20
+    with Session("windows-save-loop", wm=True) as s:
+        with open(os.path.join(s.config_home, "user-dirs.dirs"), "w") as f:
+            f.write('XDG_PICTURES_DIR="$HOME/Pictures"\n')
+        program, cards = start_looping_program(s)
+        for n in range(1, rounds + 1):
+            start_with_card(s, program, cards, "full", "preview-ready", n)
+            press_until(s, program, "Return", lambda: count_reports(program, "saved") >= n,
+                        lambda: count_reports(program, "saved") < n and s.visible_windows(PREVIEW_TITLE),
+                        "round %d: the preview never saved" % n)
+            wait_until(lambda: main_shown(s) and not s.visible_windows(PREVIEW_TITLE), timeout=ROUND_TIMEOUT,
+                       interval=0.05, what="round %d: the main window back after the save" % n)
+        saved = [r["value"] for r in program.reports() if isinstance(r, dict) and r.get("tag") == "saved"]
+        check(all(os.path.isfile(path) for path in saved), "saved files missing: %r" % saved)
+        check("Pictavo:" not in program.stderr(), program.stderr())
+
+
+# --- two monitors ----------------------------------------------------------------------------
+
+def preview_opens_centred_on_the_capture_monitor():
+    for pointer, monitor_left in ((2880, 1920), (960, 0)):
+        with Session("windows-two-monitors", wm=True, screen="3840x1080") as s:
+            # The left half takes over Xvfb's one output, so its automatic monitor goes.
+            s.x(["xrandr", "--setmonitor", "left", "1920/508x1080/286+0+0", "screen"], check_result=True)
+            s.x(["xrandr", "--setmonitor", "right", "1920/508x1080/286+1920+0", "none"], check_result=True)
+            check(s.x(["xrandr", "--listmonitors"]).startswith("Monitors: 2"), s.x(["xrandr", "--listmonitors"]))
+            s.xdotool("mousemove", pointer, 540)
+            program = s.start_probe("const START_TOOL = 'full';\n" + SCRIPT, "--minimized", env=REAL_PAGES)
+            check(program.wait_report("start", timeout=ROUND_TIMEOUT) is None, "start_tool full")
+            preview = s.wait_window(PREVIEW_TITLE, timeout=ROUND_TIMEOUT)
+            expected = (monitor_left + (1920 - PREVIEW_SIZE[0]) // 2, (1080 - PREVIEW_SIZE[1]) // 2) + PREVIEW_SIZE
+            wait_until(lambda: s.geometry(preview) == expected, timeout=10,
+                       what="the preview at %r (it is at %r) for a capture under %d,540"
+                       % (expected, s.geometry(preview), pointer))
+            check("Pictavo:" not in program.stderr(), program.stderr())
+
+
+if __name__ == "__main__":
+    sys.exit(main({
+        "escape_on_fixed_region_always_brings_main_back": escape_on_fixed_region_always_brings_main_back,
+        "save_from_preview_always_brings_main_back": save_from_preview_always_brings_main_back,
+        "preview_opens_centred_on_the_capture_monitor": preview_opens_centred_on_the_capture_monitor,
+    }))
