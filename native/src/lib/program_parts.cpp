@@ -11,6 +11,7 @@ ProgramParts assemble_program() {
   plug_core(parts);
   plug_os_services(parts);
   plug_capture(parts);
+  plug_ruler(parts);
   return parts;
 }
 
