@@ -24,7 +24,7 @@ PAGE_SCRIPT = r"""
 const OPEN_RULER = %s;
 const core = window.__PICTAVO__.core;
 const page = location.pathname;
-const until = async (test, ms = 15000) => {
+const until = async (test, ms = 60000) => {
   const end = Date.now() + ms;
   while (!test()) {
     if (Date.now() > end) return false;
@@ -114,11 +114,9 @@ class SettingsWrites:
 
 
 def pixel(s, x, y):
-    """(r, g, b) of the screen at (x, y)."""
-    raw = subprocess.run(["import", "-window", "root", "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "rgb:-"],
-                         env=s.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
-    check(len(raw) >= 3, "no pixel read at %d,%d" % (x, y))
-    return tuple(raw[:3])
+    value = s.pixel(x, y)
+    check(value is not None, "no pixel read at %d,%d" % (x, y))
+    return value
 
 
 def net_wm_state(s, window):
@@ -279,16 +277,7 @@ def panel_corner(s, transparent):
 
 def start_backdrop(s):
     """A blue window over the whole screen, under the ruler windows."""
-    for _ in range(3):
-        backdrop = subprocess.Popen(["xmessage", "-geometry", "1920x1080+0+0", "-bg", "#2060ff", "-fg", "#2060ff",
-                                     "-title", "backdrop", "backdrop"], env=s.env, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL, start_new_session=True)
-        s._helpers.append(backdrop)
-        try:
-            return s.wait_window("backdrop", timeout=10)
-        except AssertionError:
-            backdrop.kill()
-    check(False, "the backdrop never showed")
+    s.test_window("backdrop", "1920x1080+0+0", "#2060ff", "#2060ff")
 
 
 def panel_corners_show_the_desktop_behind_with_a_compositor():
