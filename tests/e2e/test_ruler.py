@@ -6,7 +6,6 @@ see-through corners with and without a compositing manager."""
 import ctypes
 import os
 import struct
-import subprocess
 import sys
 import time
 
