@@ -225,11 +225,28 @@ def dragging_the_rulers_edge_stores_its_new_length_once():
             writes.count = 0
             x, y, width, height = s.geometry(ruler)
             grab_x, grab_y = x + width - 2, y + height // 2
-            moves = []
-            for step in range(1, 6):
-                moves += ["mousemove", grab_x + 40 * step, grab_y]
-            s.xdotool("mousemove", grab_x, grab_y, "mousedown", "1", *(moves + ["mouseup", "1"]))
-            wait_until(lambda: s.geometry(ruler)[2] > width + 150, what="the ruler to grow, got %r" % (s.geometry(ruler),))
+            s.wait_pointer(grab_x, grab_y)
+            s.xdotool("mousedown", "1")
+            try:
+                # The window manager takes the drag over only after the press has reached the
+                # page; nudge the pointer until the edge follows it.
+                nudges = iter(range(1 << 30))
+
+                def edge_follows():
+                    s.xdotool("mousemove", grab_x + 4 + next(nudges) % 2, grab_y)
+                    return s.geometry(ruler)[2] > width
+                wait_until(edge_follows, what="the edge to follow the pointer")
+                writes.wait_quiet()
+                writes.count = 0
+                # Then one quick sweep: a burst of resizes.
+                moves = []
+                for step in range(1, 6):
+                    moves += ["mousemove", grab_x + 40 * step, grab_y]
+                s.xdotool(*moves)
+                wait_until(lambda: s.geometry(ruler)[2] >= width + 195,
+                           what="the ruler to grow, got %r" % (s.geometry(ruler),))
+            finally:
+                s.xdotool("mouseup", "1")
             grown = s.geometry(ruler)[2]
             wait_until(lambda: s.settings()["ruler_length"] == grown, what="the new length %d in the file" % grown)
             writes.wait_quiet()
