@@ -16,6 +16,7 @@ void plug_core(ProgramParts& parts);
 void plug_os_services(ProgramParts& parts);
 void plug_capture(ProgramParts& parts);
 void plug_ruler(ProgramParts& parts);
+void plug_tray(ProgramParts& parts);
 
 ProgramParts assemble_program();
 
