@@ -11,6 +11,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
 from pictavo_e2e import Session, check, main, wait_until  # noqa: E402
+from sni_host import Item, Watcher  # noqa: E402
 
 RULER = "Pictavo Pixel Ruler"
 PANEL = "Pictavo Pixel Ruler Settings"
@@ -257,6 +258,20 @@ def dragging_the_rulers_edge_stores_its_new_length_once():
             writes.close()
 
 
+def tray_menu_opens_the_ruler():
+    with Session("ruler-tray", wm=True) as s:
+        watcher = Watcher(s)
+        program = s.start("--minimized")
+        item = Item(s, *watcher.registered())
+        wait_until(lambda: item.prop("Status") == "Active", 20, what="the tray item to be active")
+        ruler_entry = [props.get("label", "") for _, props in item.layout()[1]].index("Pixel Ruler\tCtrl+Shift+R")
+        item.click(ruler_entry)
+        ruler = s.wait_window(RULER)
+        check(s.geometry(ruler)[2:] == (820, 78), "the ruler is %r" % (s.geometry(ruler),))
+        check(not s.visible_windows("Pictavo"), "the main window was shown")
+        check(program.alive(), "the program ended: " + program.stderr())
+
+
 def escape_closes_the_ruler_and_its_panel_and_shows_the_main_window():
     with Session("ruler-escape", wm=True) as s:
         program, ruler = open_ruler(s, "--minimized")
@@ -316,6 +331,7 @@ if __name__ == "__main__":
             right_click_opens_the_panel_next_to_the_click_on_the_rulers_monitor,
         "choosing_vertical_turns_the_ruler_and_its_page_redraws": choosing_vertical_turns_the_ruler_and_its_page_redraws,
         "dragging_the_rulers_edge_stores_its_new_length_once": dragging_the_rulers_edge_stores_its_new_length_once,
+        "tray_menu_opens_the_ruler": tray_menu_opens_the_ruler,
         "escape_closes_the_ruler_and_its_panel_and_shows_the_main_window":
             escape_closes_the_ruler_and_its_panel_and_shows_the_main_window,
         "panel_corners_show_the_desktop_behind_with_a_compositor": panel_corners_show_the_desktop_behind_with_a_compositor,
