@@ -1,10 +1,11 @@
 #include "lib/program_parts.h"
 
+#include "config/app_config.h"
 #include "core/core_commands.h"
 
 namespace pictavo {
 
-void plug_core(ProgramParts& parts) { add_core_commands(parts.commands); }
+void plug_core(ProgramParts& parts) { add_core_commands(parts.commands, config::kVersion); }
 
 ProgramParts assemble_program() {
   ProgramParts parts;
@@ -13,6 +14,7 @@ ProgramParts assemble_program() {
   plug_capture(parts);
   plug_ruler(parts);
   plug_tray(parts);
+  plug_shortcuts(parts);
   return parts;
 }
 

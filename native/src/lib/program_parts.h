@@ -17,6 +17,7 @@ void plug_os_services(ProgramParts& parts);
 void plug_capture(ProgramParts& parts);
 void plug_ruler(ProgramParts& parts);
 void plug_tray(ProgramParts& parts);
+void plug_shortcuts(ProgramParts& parts);
 
 ProgramParts assemble_program();
 

@@ -1,0 +1,83 @@
+#include "tray/hotkey_listener.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/detached_thread.h"
+#include "core/followups.h"
+#include "core/states.h"
+#include "os/services.h"
+#include "tray/hotkey_bindings.h"
+#include "tray/shortcut_text.h"
+
+namespace pictavo {
+
+namespace {
+
+ShortcutSettings current_shortcuts(shell::App& app) {
+  auto lock = app.get_state<SettingsState>().lock_to_read();
+  if (!lock) return default_shortcuts();
+  return clone_shortcuts((*lock)->shortcuts);
+}
+
+}  // namespace
+
+Status spawn_hotkey_thread(shell::App& app) {
+  return spawn_detached_thread([&app] { run_hotkey_listener(app); });
+}
+
+void run_hotkey_listener(shell::App& app) {
+  if (!app.has_state<os::Services>()) return;
+  auto hotkeys = app.get_state<os::Services>().hotkeys;
+  if (!hotkeys) return;
+  auto opened = hotkeys->open_listener();
+  if (!opened) {
+    std::fprintf(stderr, "Pictavo shortcuts: %s\n", opened.error().c_str());
+    return;
+  }
+  os::HotkeyListener& listener = **opened;
+  app.get_state<HotkeyControl>().thread_id.exchange(listener.thread_id());
+  register_hotkeys(app, listener);
+  for (;;) {
+    auto message = listener.next_message();
+    switch (message.kind) {
+      case os::HotkeyMessage::Kind::ended:
+        return;
+      case os::HotkeyMessage::Kind::reload:
+        register_hotkeys(app, listener);
+        break;
+      case os::HotkeyMessage::Kind::pressed:
+        act_on_hotkey(app, message.id);
+        break;
+    }
+  }
+}
+
+void register_hotkeys(shell::App& app, os::HotkeyListener& listener) {
+  ShortcutSettings shortcuts = current_shortcuts(app);
+  for (const auto& binding : kHotkeyBindings) listener.unregister_hotkey(binding.id);
+  // Texts that differ only in the key letter's case, the modifiers' order or leading zeros
+  // name one combination; the lower id keeps it.
+  std::vector<os::HotkeyCombination> taken;
+  for (const auto& binding : kHotkeyBindings) {
+    auto combination = parse_shortcut_text(shortcuts.*binding.text);
+    if (!combination) continue;
+    if (std::find(taken.begin(), taken.end(), *combination) != taken.end()) continue;
+    if (listener.register_hotkey(binding.id, *combination)) taken.push_back(*combination);
+  }
+}
+
+void act_on_hotkey(shell::App& app, int id) {
+  const HotkeyBinding* binding = binding_for_id(id);
+  if (binding == nullptr || !app.has_state<FollowUps>()) return;
+  auto& followups = app.get_state<FollowUps>();
+  if (binding->tool.empty()) {
+    if (followups.show_ruler) followups.show_ruler(app);
+  } else if (followups.launch_tool) {
+    followups.launch_tool(app, std::string(binding->tool));
+  }
+}
+
+}  // namespace pictavo

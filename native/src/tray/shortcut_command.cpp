@@ -1,0 +1,69 @@
+#include "tray/shortcut_command.h"
+
+#include "core/followups.h"
+#include "core/settings_commands.h"
+#include "core/settings_file.h"
+#include "core/states.h"
+#include "core/window_management.h"
+#include "os/hotkeys.h"
+#include "os/services.h"
+#include "tray/hotkey_bindings.h"
+#include "tray/shortcut_text.h"
+
+namespace pictavo {
+
+namespace {
+
+void wake_hotkey_thread(shell::App& app) {
+  std::uint32_t thread = app.get_state<HotkeyControl>().thread_id.load();
+  if (thread == 0 || !app.has_state<os::Services>()) return;
+  if (auto hotkeys = app.get_state<os::Services>().hotkeys) (void)hotkeys->post_reload(thread);
+}
+
+}  // namespace
+
+Result<Settings> set_shortcut(shell::App& app, const std::string& action, const std::string& shortcut) {
+  if (!is_valid_shortcut_text(shortcut)) return make_error("Use at least one modifier plus A-Z, 0-9 or F1-F12");
+  const HotkeyBinding* target = binding_for_action(action);
+  if (target == nullptr) return make_error("Unknown shortcut action");
+
+  ShortcutSettings current;
+  {
+    auto lock = app.get_state<SettingsState>().lock_to_read();
+    if (!lock) return std::move(lock).take_error();
+    current = clone_shortcuts((*lock)->shortcuts);
+  }
+  // Byte for byte, against the other six in the record's field order.
+  for (auto field : {&ShortcutSettings::region, &ShortcutSettings::fixed_region, &ShortcutSettings::window,
+                     &ShortcutSettings::fullscreen, &ShortcutSettings::color, &ShortcutSettings::magnifier,
+                     &ShortcutSettings::ruler}) {
+    if (field != target->text && current.*field == shortcut) return make_error("That shortcut is already assigned");
+  }
+
+  Settings stored;
+  {
+    auto lock = app.get_state<SettingsState>().lock_to_change();
+    if (!lock) return std::move(lock).take_error();
+    Settings& live = **lock;
+    live.shortcuts.*(target->text) = shortcut;
+    if (auto saved = save_settings(app, live); !saved) return std::move(saved).take_error();
+    stored = clone_settings(live);
+  }
+
+  wake_hotkey_thread(app);
+  if (app.has_state<FollowUps>()) {
+    if (auto& build_tray = app.get_state<FollowUps>().build_tray) {
+      if (auto built = build_tray(app); !built) return make_error(shell_error_text(std::move(built).take_error()));
+    }
+  }
+  return stored;
+}
+
+void add_shortcut_commands(CommandTable& table) {
+  table.add<std::string, std::string>("set_shortcut", {"action", "shortcut"},
+                                      [](shell::App& app, std::string action, std::string shortcut) {
+                                        return settings_answer(set_shortcut(app, action, shortcut));
+                                      });
+}
+
+}  // namespace pictavo

@@ -1,0 +1,54 @@
+#include "tray/shortcut_text.h"
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using os::HotkeyCombination;
+constexpr std::uint32_t N = os::kModNoRepeat, C = os::kModControl, A = os::kModAlt, S = os::kModShift, W = os::kModWin;
+
+TEST(ShortcutText, AcceptedTextsNameTheirCombination) {
+  struct Case {
+    const char* text;
+    HotkeyCombination combination;
+  };
+  for (const auto& c : std::initializer_list<Case>{
+           {"Ctrl+Shift+1", {N | C | S, '1'}},
+           {"Alt+F12", {N | A, 0x7B}},
+           {"Win+z", {N | W, 'Z'}},
+           {"Ctrl+F01", {N | C, 0x70}},
+           {"Ctrl+F012", {N | C, 0x7B}},
+           {"Ctrl+Ctrl+A", {N | C, 'A'}},
+           {"Ctrl+F", {N | C, 'F'}},  // "F" alone is the letter
+           {"Ctrl+Alt+Shift+Win+0", {N | C | A | S | W, '0'}},
+       }) {
+    EXPECT_TRUE(is_valid_shortcut_text(c.text)) << c.text;
+    auto parsed = parse_shortcut_text(c.text);
+    ASSERT_TRUE(parsed) << c.text;
+    EXPECT_EQ(*parsed, c.combination) << c.text;
+  }
+}
+
+TEST(ShortcutText, RefusedTexts) {
+  for (const char* text : {"A", "Ctrl", "ctrl+A", "Ctrl+F0", "Ctrl+F00", "Ctrl+F13", "Ctrl+F0013", "Ctrl+f1",
+                           "Ctrl+Shift+-", "Ctrl+AB", "", "Ctrl +A", "Ctrl+ A", " Ctrl+A", "Ctrl+A ", "Ctrl++",
+                           "+A", "Ctrl+", "Ctrl+F1a", "Ctrl+\xc3\xa9", "Hyper+Ctrl+K", "Ctrl+F99999999999999999999"}) {
+    EXPECT_FALSE(is_valid_shortcut_text(text)) << text;
+  }
+}
+
+TEST(ShortcutText, RegistrationParsing) {
+  // A bare key from a hand-edited file is the key alone.
+  EXPECT_EQ(parse_shortcut_text("K"), (HotkeyCombination{N, 'K'}));
+  EXPECT_EQ(parse_shortcut_text("F7"), (HotkeyCombination{N, 0x76}));
+  for (const char* text : {"F13", "Ctrl+F13", "Hyper+Ctrl+K", "", "Ctrl+", "Ctrl+-"}) {
+    EXPECT_FALSE(parse_shortcut_text(text)) << text;
+  }
+  // Different texts, one combination.
+  EXPECT_EQ(parse_shortcut_text("Ctrl+Shift+A"), parse_shortcut_text("Shift+Ctrl+a"));
+  EXPECT_EQ(parse_shortcut_text("Ctrl+F1"), parse_shortcut_text("Ctrl+F001"));
+}
+
+}  // namespace
+}  // namespace pictavo

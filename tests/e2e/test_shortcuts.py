@@ -1,0 +1,198 @@
+"""The global shortcuts on the real X server: each default starts its tool, also with NumLock and
+CapsLock on; holding one down starts one capture; a shortcut changed with the main page's
+recorder works at once and the old one no longer does; a combination another client holds
+first leaves the others working. Every page reports its address when it loads, so an overlay
+tells its tool through its mode."""
+
+import os
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "lib"))
+from pictavo_e2e import Session, check, main, wait_until  # noqa: E402
+from x_keys import CONTROL, LOCK, MOD2, SHIFT, XKeys  # noqa: E402
+
+REPORT_PAGE = "report('page', location.pathname + location.search);\n"
+PREVIEW = "/preview.html"
+
+
+def overlay(tool):
+    return "/overlay.html?mode=" + tool
+
+
+def loads(program, page):
+    return sum(1 for r in program.reports() if isinstance(r, dict) and r.get("tag") == "page" and r.get("value") == page)
+
+
+def wait_loads(program, page, count, timeout=30):
+    def reached():
+        check(program.alive(), "Pictavo ended:\n" + program.stderr())
+        return loads(program, page) >= count
+    wait_until(reached, timeout, what="%d loads of %s" % (count, page))
+
+
+def press_and_wait(s, program, keys, page, timeout=30):
+    """Presses the keys and waits for one more load of the page they should open."""
+    before = loads(program, page)
+    s.xdotool("key", keys)
+    wait_loads(program, page, before + 1, timeout)
+
+
+def warm_up(s, program):
+    """Waits until the shortcuts are registered: the last of the seven (the magnifier) opens its
+    overlay. A press that comes too early reaches the window under the pointer instead."""
+    wait_loads(program, "/index.html", 1, 60)
+    deadline = time.monotonic() + 60
+    while True:
+        before = loads(program, overlay("magnifier"))
+        s.xdotool("key", "ctrl+shift+m")
+        try:
+            wait_loads(program, overlay("magnifier"), before + 1, 5)
+            return
+        except AssertionError:
+            check(time.monotonic() < deadline, "the magnifier shortcut never worked:\n" + program.stderr())
+
+
+def no_more_loads(program, page, count, after):
+    """The page stays at `count` loads while a later shortcut's page (`after`, already waited
+    for) shows and a little longer: presses are handled in order."""
+    deadline = time.monotonic() + 2.0
+    while time.monotonic() < deadline:
+        check(loads(program, page) == count, "%s opened again (%d loads)" % (page, loads(program, page)))
+        time.sleep(0.1)
+    check(after(), "the later page is gone")
+
+
+def each_default_starts_its_tool():
+    with Session("shortcuts-defaults") as s:
+        program = s.start_probe(REPORT_PAGE)
+        warm_up(s, program)
+        for keys, page in [("ctrl+shift+1", overlay("variable")), ("ctrl+shift+2", overlay("region")),
+                           ("ctrl+shift+3", overlay("window")), ("ctrl+shift+4", PREVIEW),
+                           ("ctrl+shift+c", overlay("color")), ("ctrl+shift+m", overlay("magnifier")),
+                           ("ctrl+shift+1", overlay("variable"))]:
+            press_and_wait(s, program, keys, page)
+        # The ruler has no window yet: its shortcut must do no harm.
+        pages = len(program.reports())
+        s.xdotool("key", "ctrl+shift+r")
+        press_and_wait(s, program, "ctrl+shift+4", PREVIEW)
+        check(len(program.reports()) == pages + 1, "the ruler shortcut opened a page: %r" % program.reports()[pages:])
+        check(program.alive(), "Pictavo ended:\n" + program.stderr())
+
+
+def fires_with_numlock_and_capslock_on():
+    with Session("shortcuts-locks") as s:
+        program = s.start_probe(REPORT_PAGE)
+        warm_up(s, program)
+        keys = XKeys(s.display)
+        s.xdotool("key", "Num_Lock")
+        wait_until(lambda: keys.modifier_state() & MOD2, 5, what="NumLock on")
+        press_and_wait(s, program, "ctrl+shift+2", overlay("region"))
+        s.xdotool("key", "Caps_Lock")
+        wait_until(lambda: keys.modifier_state() & LOCK, 5, what="CapsLock on")
+        press_and_wait(s, program, "ctrl+shift+4", PREVIEW)
+        s.xdotool("key", "Num_Lock")
+        wait_until(lambda: not keys.modifier_state() & MOD2, 5, what="NumLock off")
+        press_and_wait(s, program, "ctrl+shift+3", overlay("window"))
+        keys.close()
+
+
+def holding_down_starts_one_capture():
+    with Session("shortcuts-hold") as s:
+        # This server repeats a held key: a client of our own sees the repeats of a hold as long
+        # as the one below.
+        grabber = Grabber(s, "9", CONTROL | SHIFT)
+        check(grabber.first == "grabbed", "the helper could not grab Ctrl+Shift+9: " + grabber.first)
+        s.xdotool("keydown", "ctrl+shift+9")
+        time.sleep(1.5)
+        s.xdotool("keyup", "ctrl+shift+9")
+        wait_until(lambda: grabber.presses() >= 3, 10, what="the server to repeat the held key")
+
+        program = s.start_probe(REPORT_PAGE)
+        warm_up(s, program)
+        s.xdotool("keydown", "ctrl+shift+4")
+        time.sleep(1.5)  # several repeat intervals
+        s.xdotool("keyup", "ctrl+shift+4")
+        wait_loads(program, PREVIEW, 1)
+        press_and_wait(s, program, "ctrl+shift+2", overlay("region"))
+        no_more_loads(program, PREVIEW, 1, lambda: program.alive())
+
+
+class Grabber:
+    """A client of the tests' own holding one grab; its lines go to a file."""
+
+    def __init__(self, s, keysym, modifiers):
+        self.path = os.path.join(s.root, "grabber-%s-%d.txt" % (keysym, modifiers))
+        with open(self.path, "w") as out:
+            process = subprocess.Popen([sys.executable, os.path.join(HERE, "lib", "x_keys.py"), keysym, str(modifiers)],
+                                       env=s.env, stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+        s._helpers.append(process)
+        self.first = wait_until(lambda: self.lines() and self.lines()[0], 30, what="the grabber")
+
+    def lines(self):
+        with open(self.path) as f:
+            return [line.strip() for line in f if line.strip()]
+
+    def presses(self):
+        return sum(1 for line in self.lines() if line.startswith("press"))
+
+
+def changed_with_the_recorder():
+    script = REPORT_PAGE + """
+if (location.pathname === '/index.html') {
+  const pause = () => new Promise((done) => setTimeout(done, 50));
+  // The list is drawn once the page has the settings.
+  let button;
+  while (!(button = document.querySelector('[data-record-action="region"]')) || button.textContent !== 'Ctrl+Shift+1') await pause();
+  document.querySelector('#shortcuts-open').click();
+  button.click();
+  report('recording', button.textContent);
+  // The list is drawn anew with the answer.
+  const entry = () => document.querySelector('[data-record-action="region"]');
+  while (!entry() || entry().textContent !== 'Ctrl+Alt+7') await pause();
+  report('recorded', entry().textContent);
+}
+"""
+    with Session("shortcuts-recorder", wm=True) as s:
+        program = s.start_probe(script, env={"PICTAVO_E2E_REAL_PAGES": "1"})
+        program.wait_report("recording", 60)
+        window = s.wait_window()
+        # The recorder listens on the main window: give it the keyboard, then the new keys.
+        s.xdotool("windowactivate", "--sync", window)
+        s.xdotool("key", "ctrl+alt+7")
+        check(program.wait_report("recorded") == "Ctrl+Alt+7", "the recorder did not save the shortcut")
+        check(s.settings()["shortcuts"]["region"] == "Ctrl+Alt+7", "settings: %r" % s.settings()["shortcuts"])
+        press_and_wait(s, program, "ctrl+alt+7", overlay("variable"))
+        # The old combination is free again; the next shortcut shows it did nothing.
+        s.xdotool("key", "ctrl+shift+1")
+        press_and_wait(s, program, "ctrl+shift+4", PREVIEW)
+        no_more_loads(program, overlay("variable"), 1, lambda: program.alive())
+
+
+def held_by_another_client():
+    with Session("shortcuts-taken") as s:
+        grabber = Grabber(s, "2", CONTROL | SHIFT)
+        check(grabber.first == "grabbed", "the helper could not grab Ctrl+Shift+2 first: " + grabber.first)
+        program = s.start_probe(REPORT_PAGE)
+        warm_up(s, program)
+        press_and_wait(s, program, "ctrl+shift+1", overlay("variable"))
+        s.xdotool("key", "ctrl+shift+2")
+        wait_until(lambda: grabber.presses() == 1, 10, what="the press to reach the helper that holds it")
+        press_and_wait(s, program, "ctrl+shift+3", overlay("window"))
+        check(loads(program, overlay("region")) == 0, "Pictavo took Ctrl+Shift+2 as well")
+        check(program.alive(), "Pictavo ended:\n" + program.stderr())
+        check("X Error" not in program.stderr() and "BadAccess" not in program.stderr(), program.stderr())
+
+
+CASES = {
+    "each_default_starts_its_tool": each_default_starts_its_tool,
+    "fires_with_numlock_and_capslock_on": fires_with_numlock_and_capslock_on,
+    "holding_down_starts_one_capture": holding_down_starts_one_capture,
+    "changed_with_the_recorder": changed_with_the_recorder,
+    "held_by_another_client": held_by_another_client,
+}
+
+if __name__ == "__main__":
+    sys.exit(main(CASES))
