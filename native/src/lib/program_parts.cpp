@@ -12,6 +12,7 @@ ProgramParts assemble_program() {
   plug_core(parts);
   plug_os_services(parts);
   plug_capture(parts);
+  plug_ruler(parts);
   plug_tray(parts);
   plug_shortcuts(parts);
   return parts;

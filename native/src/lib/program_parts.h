@@ -14,6 +14,7 @@ struct ProgramParts {
 void plug_core(ProgramParts& parts);
 void plug_os_services(ProgramParts& parts);
 void plug_capture(ProgramParts& parts);
+void plug_ruler(ProgramParts& parts);
 void plug_tray(ProgramParts& parts);
 void plug_shortcuts(ProgramParts& parts);
 

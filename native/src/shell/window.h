@@ -48,6 +48,7 @@ class Window {
   virtual Status resize(PhysicalSize inner) = 0;
   virtual Status resize(LogicalSize inner) = 0;
   virtual Status move_to(PhysicalPosition outer_top_left) = 0;
+  virtual Status set_min_inner_size(LogicalSize min_inner) = 0;
 
   virtual Result<double> query_scale_factor() = 0;
   virtual Result<PhysicalPosition> query_outer_position() = 0;

@@ -113,10 +113,11 @@ class Session:
     """Use as a context manager: `with Session("name", wm=True) as s: ...`; `screen` is the size
     of Xvfb's screen 0 ("WIDTHxHEIGHT")."""
 
-    def __init__(self, name, wm=False, screen="1920x1080"):
+    def __init__(self, name, wm=False, screen="1920x1080", compositor=False):
         self.name = name
         self.wm = wm
         self.screen = screen
+        self.compositor = compositor
         self.programs = []
         self._helpers = []
 
@@ -146,6 +147,8 @@ class Session:
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self._start_bus()
         if self.wm:
             self._start_openbox()
+        if self.compositor:
+            self._start_compositor()
         return self
 
     def __exit__(self, kind, value, tb):
@@ -196,6 +199,15 @@ class Session:
         self._helpers.append(openbox)
         wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]),
                    what="openbox")
+
+    def _start_compositor(self):
+        compositor = subprocess.Popen(["xcompmgr"], env=self.env, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL, start_new_session=True)
+        self._helpers.append(compositor)
+        # It names the window that owns the compositing selection once it has taken the screen.
+        wait_until(lambda: compositor.poll() is not None or '"xcompmgr"' in self.x(["xwininfo", "-root", "-tree"]),
+                   what="xcompmgr")
+        check(compositor.poll() is None, "xcompmgr ended at start")
 
     # --- the program ----------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "shell/linux/edge_resize.h"
 #include "shell/linux/linux_app.h"
 #include "shell/linux/page_bridge.h"
 #include "shell/linux/page_schemes.h"
@@ -72,6 +73,12 @@ Result<std::shared_ptr<LinuxWindow>> LinuxWindow::create(LinuxApp& app, const Wi
   WebKitWebView* view = create_page_view(app, self, spec);
   self->view_ = view;
   if (spec.background && !spec.transparent) set_window_background(widget, view, *spec.background);
+  if (spec.transparent) {
+    // With the window's alpha visual, what the page leaves clear shows what lies behind.
+    GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &clear);
+  }
+  if (!spec.decorations && spec.resizable) enable_edge_resize(window, GTK_WIDGET(view));
   gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view));
   gtk_widget_show(GTK_WIDGET(view));
 
@@ -177,6 +184,15 @@ Status LinuxWindow::move_to(PhysicalPosition outer_top_left) {
     double s = w.scale();
     gtk_window_move(w.gtk_window(), static_cast<int>(std::floor(outer_top_left.x / s)),
                     static_cast<int>(std::floor(outer_top_left.y / s)));
+  });
+}
+
+Status LinuxWindow::set_min_inner_size(LogicalSize min_inner) {
+  return request([min_inner](LinuxWindow& w) {
+    GdkGeometry geometry{};
+    geometry.min_width = static_cast<int>(std::lround(min_inner.width));
+    geometry.min_height = static_cast<int>(std::lround(min_inner.height));
+    gtk_window_set_geometry_hints(w.gtk_window(), nullptr, &geometry, GDK_HINT_MIN_SIZE);
   });
 }
 

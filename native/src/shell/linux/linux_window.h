@@ -35,6 +35,7 @@ class LinuxWindow : public Window, public std::enable_shared_from_this<LinuxWind
   Status resize(PhysicalSize inner) override;
   Status resize(LogicalSize inner) override;
   Status move_to(PhysicalPosition outer_top_left) override;
+  Status set_min_inner_size(LogicalSize min_inner) override;
 
   Result<double> query_scale_factor() override;
   Result<PhysicalPosition> query_outer_position() override;

@@ -10,6 +10,7 @@ MemoryWindow::MemoryWindow(MemoryApp& app, WindowSpec spec) : app_(app) {
   record.topmost = spec.topmost;
   record.taskbar_hidden = spec.taskbar_hidden;
   record.logical_size = spec.inner_size;
+  record.min_size = spec.min_inner_size;
   record.spec = std::move(spec);
 }
 
@@ -80,6 +81,12 @@ Status MemoryWindow::resize(LogicalSize inner) {
 Status MemoryWindow::move_to(PhysicalPosition outer_top_left) {
   auto status = log("move_to " + std::to_string(outer_top_left.x) + "," + std::to_string(outer_top_left.y));
   if (status) record.position = outer_top_left;
+  return status;
+}
+Status MemoryWindow::set_min_inner_size(LogicalSize min_inner) {
+  auto status = log("set_min_inner_size " + std::to_string(static_cast<long long>(min_inner.width)) + "x" +
+                    std::to_string(static_cast<long long>(min_inner.height)));
+  if (status) record.min_size = min_inner;
   return status;
 }
 Result<double> MemoryWindow::query_scale_factor() {

@@ -29,6 +29,7 @@ struct WindowRecord {
   PhysicalPosition position;
   std::optional<PhysicalSize> physical_size;
   std::optional<LogicalSize> logical_size;
+  std::optional<LogicalSize> min_size;
   double scale_factor = 1.0;
   std::optional<MonitorInfo> monitor;
   std::vector<std::string> scripts;
@@ -50,6 +51,7 @@ class MemoryWindow : public Window {
   Status resize(PhysicalSize inner) override;
   Status resize(LogicalSize inner) override;
   Status move_to(PhysicalPosition outer_top_left) override;
+  Status set_min_inner_size(LogicalSize min_inner) override;
   Result<double> query_scale_factor() override;
   Result<PhysicalPosition> query_outer_position() override;
   Result<std::optional<MonitorInfo>> query_monitor() override;

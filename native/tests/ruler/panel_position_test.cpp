@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "ruler/panel_position.h"
+
+namespace pictavo {
+namespace {
+
+using shell::MonitorInfo;
+using shell::PhysicalPosition;
+
+TEST(PanelPosition, RoundsHalfAwayFromZeroAndSaturates) {
+  struct Row {
+    double value;
+    std::int32_t expected;
+  };
+  const Row rows[] = {
+      {15.45, 15},       {2.5, 3},          {-2.5, -3},        {-0.4, 0},        {1e12, 2147483647},
+      {-1e12, -2147483647 - 1},             {std::nan(""), 0}, {std::numeric_limits<double>::infinity(), 2147483647},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.value);
+    EXPECT_EQ(round_to_i32(row.value), row.expected);
+  }
+}
+
+TEST(PanelPosition, SitsTwelvePixelsPastTheScaledClick) {
+  auto at = panel_position(10.3, 20.0, {100, 200}, 1.5, std::nullopt);
+  EXPECT_EQ(at.x, 127);
+  EXPECT_EQ(at.y, 242);
+}
+
+TEST(PanelPosition, StaysOnTheRulersMonitor) {
+  MonitorInfo right_monitor{{1920, 0}, {1920, 1080}, 1.0};
+  // A click near the right end of a ruler that touches the monitor's right edge.
+  auto at = panel_position(810, 40, {3840 - 820, 500}, 1.0, right_monitor);
+  EXPECT_EQ(at.x, 3840 - 330);
+  EXPECT_EQ(at.y, 552);
+
+  // At scale 2 the panel is 660 x 872 physical pixels.
+  auto low = panel_position(10, 300, {2000, 800}, 2.0, right_monitor);
+  EXPECT_EQ(low.x, 2000 + 20 + 12);
+  EXPECT_EQ(low.y, 1080 - 872);
+
+  // Left of and above the monitor: its top-left corner.
+  auto before = panel_position(-500, -500, {1920, 0}, 1.0, right_monitor);
+  EXPECT_EQ(before.x, 1920);
+  EXPECT_EQ(before.y, 0);
+}
+
+TEST(PanelPosition, AMonitorSmallerThanThePanelGetsItAtItsLeftAndTopEdges) {
+  MonitorInfo small{{-300, 50}, {300, 400}, 1.0};
+  auto at = panel_position(100, 100, {-250, 60}, 1.0, small);
+  EXPECT_EQ(at.x, -300);
+  EXPECT_EQ(at.y, 50);
+}
+
+TEST(PanelPosition, NoMonitorLeavesItUnclamped) {
+  auto at = panel_position(5000, 0, {0, 0}, 1.0, std::nullopt);
+  EXPECT_EQ(at.x, 5012);
+}
+
+TEST(PanelPosition, ExtremeRulerPositionsSaturateInsteadOfWrapping) {
+  auto at = panel_position(1e9, 1e9, {2147483000, 2147483000}, 4.0, std::nullopt);
+  EXPECT_EQ(at.x, 2147483647);
+  EXPECT_EQ(at.y, 2147483647);
+}
+
+}  // namespace
+}  // namespace pictavo
