@@ -13,6 +13,7 @@
 #include "shell/linux/job_pool.h"
 #include "shell/linux/main_thread.h"
 #include "shell/linux/single_instance.h"
+#include "shell/linux/spare_view.h"
 #include "shell/shell_builder.h"
 
 namespace pictavo::shell::gtk {
@@ -38,6 +39,7 @@ class LinuxApp : public App {
   // Main thread: the web context with both schemes, created once before any window.
   void prepare_web_context();
   WebKitWebContext* web_context() const { return context_; }
+  SpareView& spare_view() { return spare_view_; }
 
   const ShellBuilder& builder() const { return builder_; }
   const AppConfig& config() const { return config_; }
@@ -56,6 +58,7 @@ class LinuxApp : public App {
   MainThread main_;
   JobPool jobs_{64};
   WebKitWebContext* context_ = nullptr;
+  SpareView spare_view_;
   std::unique_ptr<InstanceGuard> guard_;
   std::atomic<int> exit_code_{0};
 
