@@ -2,13 +2,13 @@
 // The configuration built into the program.
 #include <optional>
 
+#include "config/version.h"
 #include "core/rgba_image.h"
 #include "shell/app_config.h"
 
 namespace pictavo::config {
 
 inline constexpr const char* kProductName = "Pictavo";
-inline constexpr const char* kVersion = "2.0.29";
 inline constexpr const char* kIdentifier = "app.pictavo.Pictavo";
 
 // The main window as the shell creates it at start: hidden until the setup step shows it.

@@ -20,31 +20,12 @@ const page = location.pathname;
 PREVIEW_TITLE = "Pictavo \u2014 workspace"
 
 
-def start_test_window(s, title, geometry, background, foreground):
-    """An xmessage window; started again when it has not shown up after a while (on a busy
-    machine the first one now and then never maps)."""
-    log = os.path.join(s.root, "xmessage-%s.txt" % title.replace(" ", "-"))
-    for _ in range(3):
-        with open(log, "ab") as err:
-            window = subprocess.Popen(["xmessage", "-geometry", geometry, "-bg", background, "-fg", foreground,
-                                       "-title", title, title], env=s.env, stdout=subprocess.DEVNULL, stderr=err,
-                                      start_new_session=True)
-        s._helpers.append(window)
-        try:
-            return s.wait_window(title, timeout=10)
-        except AssertionError:
-            window.kill()
-    with open(log, encoding="utf-8", errors="replace") as f:
-        check(False, "the window %s never showed: %s" % (title, f.read()))
-
-
 def prepare(s):
     """Pictures folder for the saves, and two test windows with known titles and places."""
     with open(os.path.join(s.config_home, "user-dirs.dirs"), "w") as f:
         f.write('XDG_PICTURES_DIR="$HOME/Pictures"\n')
-    start_test_window(s, "Lower window", "400x200+1700+600", "#20a040", "#ffffff")
-    start_test_window(s, "Upper window", "360x150+20+30", "#ff8000", "#0030ff")
-    time.sleep(0.5)
+    s.test_window("Lower window", "400x200+1700+600", "#20a040", "#ffffff")
+    s.test_window("Upper window", "360x150+20+30", "#ff8000", "#0030ff")
 
 
 def frames(s, pattern):

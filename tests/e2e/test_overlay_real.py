@@ -7,7 +7,6 @@ import os
 import struct
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
 from pictavo_e2e import Session, check, main, wait_until  # noqa: E402
@@ -25,19 +24,6 @@ if (!page.includes('overlay') && !page.includes('preview')) {
   report('start', await core.call_command('start_tool', {mode: MODE}).then(() => 'ok', (e) => String(e)));
 }
 """
-
-
-def start_test_window(s, title, geometry, background):
-    for _ in range(3):
-        window = subprocess.Popen(["xmessage", "-geometry", geometry, "-bg", background, "-fg", "#ffffff",
-                                   "-title", title, title], env=s.env, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL, start_new_session=True)
-        s._helpers.append(window)
-        try:
-            return s.wait_window(title, timeout=10)
-        except AssertionError:
-            window.kill()
-    check(False, "the window %s never showed" % title)
 
 
 def frames(s, pattern):
@@ -90,7 +76,7 @@ def region_overlay_shows_frozen_screen_and_confirms():
     script = SCRIPT_HEAD.replace("MODE", "'region'") + """
 if (page.endsWith('overlay.html')) {
   const canvas = document.getElementById('screen');
-  for (let i = 0; i < 400 && (document.getElementById('loading') || canvas.width === 0); i++) await pause(50);
+  while (document.getElementById('loading') || canvas.width === 0) await pause(50);
   await frame(); await frame();
   const shown = document.getElementById('selection').getBoundingClientRect();
   report('overlay-ready', {canvas: [canvas.width, canvas.height], inner: [innerWidth, innerHeight],
@@ -100,10 +86,9 @@ if (page.endsWith('overlay.html')) {
 """
     with Session("overlay-real-region", wm=True) as s:
         # Known content under the centred selection and elsewhere; the pointer kept off it.
-        centre = start_test_window(s, "Centre window", "300x220+820+420", "#3050c0")
-        start_test_window(s, "Corner window", "240x120+30+40", "#20a040")
-        s.xdotool("mousemove", 1900, 20)
-        time.sleep(0.5)
+        centre = s.test_window("Centre window", "300x220+820+420", "#3050c0")
+        s.test_window("Corner window", "240x120+30+40", "#20a040")
+        s.wait_pointer(1900, 20)
         program = s.start_probe(script, env=REAL_PAGES)
         check(program.wait_report("start") == "ok", "start_tool region")
         ready = program.wait_report("overlay-ready", timeout=40)
@@ -165,7 +150,7 @@ def preview_copy_puts_png_on_clipboard():
     script = SCRIPT_HEAD.replace("MODE", "'full'") + """
 if (page.endsWith('preview.html')) {
   const button = document.getElementById('copy-image');
-  for (let i = 0; i < 400 && !document.getElementById('detail-size').textContent.includes('1920'); i++) await pause(50);
+  while (!document.getElementById('detail-size').textContent.includes('1920')) await pause(50);
   await frame(); await frame();
   const r = button.getBoundingClientRect();
   report('copy-button', {x: r.left + r.width / 2, y: r.top + r.height / 2, ratio: devicePixelRatio,
@@ -187,8 +172,7 @@ if (page.endsWith('preview.html')) {
                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=10).stdout
             return out if out.startswith(PNG_SIGNATURE) and len(out) > 24 else None
         check(clipboard_png() is None, "a PNG is on the clipboard before the click")
-        s.xdotool("mousemove", round(left + button["x"]), round(top + button["y"]))
-        time.sleep(0.2)
+        s.wait_pointer(round(left + button["x"]), round(top + button["y"]))
         s.xdotool("click", 1)
         data = wait_until(clipboard_png, timeout=20, interval=0.3, what="a PNG on the clipboard")
         check(data[12:16] == b"IHDR", "the clipboard PNG has no IHDR first")

@@ -130,15 +130,17 @@ setTimeout(() => report('still-here', location.href), 1500);
 
 def drag_region():
     with Session("drag", wm=True) as s:
-        program = s.start_probe("report('loaded', true);")
+        # Listens after the shell's own handler, so "pressed" comes after the move request.
+        program = s.start_probe("document.addEventListener('mousedown', () => report('pressed', true));"
+                                "report('loaded', true);")
         window = s.wait_window()
         program.wait_report("loaded")
-        time.sleep(0.5)
         x, y, width, height = s.geometry(window)
         # Press on the red drag bar, move, release: the window follows.
-        s.xdotool("mousemove", x + 100, y + 20)
+        s.wait_pointer(x + 100, y + 20)
         s.xdotool("mousedown", 1)
-        time.sleep(0.8)  # the page asks for the move asynchronously
+        program.wait_report("pressed")
+        time.sleep(0.3)  # the window manager takes the move request after the shell sends it
         for step in range(1, 11):
             s.xdotool("mousemove", x + 100 + 20 * step, y + 20 + 10 * step)
             time.sleep(0.05)

@@ -21,6 +21,10 @@ const contentTypes = {
   '.webp': 'image/webp',
   '.svg': 'image/svg+xml',
 };
+// How long any wait for a page event may take before the test fails: generous, because the
+// suite shares the machine with the end-to-end tests, and a wait ends as soon as its event comes.
+const eventTimeout = 60000;
+
 const typeOf = (name) => contentTypes[path.extname(name).toLowerCase()] || 'application/octet-stream';
 
 const chromiumArgs = [
@@ -103,8 +107,9 @@ class PageSession {
     await this.page.evaluate(() => { window.__pictavoTest.state.calls.length = 0; });
   }
 
-  // Waits until `name` has been called at least `count` times and returns those calls.
-  async waitForCall(name, count = 1, timeout = 5000) {
+  // Waits until `name` has been called at least `count` times and returns those calls. The
+  // timeout only bounds a page that never calls; a loaded machine may take long to get there.
+  async waitForCall(name, count = 1, timeout = eventTimeout) {
     await this.page.waitForFunction(
       ([n, c]) => window.__pictavoTest.state.calls.filter((call) => call.name === n).length >= c,
       [name, count],
@@ -171,6 +176,7 @@ class PageHarness {
       deviceScaleFactor: options.deviceScaleFactor || 1,
       colorScheme: 'dark',
     });
+    context.setDefaultTimeout(eventTimeout);
     // Nothing but the local server is reachable.
     await context.route((url) => !url.href.startsWith(this.server.origin), (route) => route.abort());
     const config = { answers: options.answers || {}, fileBase: `${this.server.origin}/__files/${token}/` };

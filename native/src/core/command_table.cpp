@@ -1,5 +1,6 @@
 #include "core/command_table.h"
 
+#include <algorithm>
 #include <limits>
 #include <set>
 #include <vector>
@@ -15,21 +16,36 @@ JsonText json_string(std::string_view text) {
 }
 
 CallArgs::CallArgs(std::string_view json_text) {
-  std::vector<std::set<std::string>> open_objects;
+  // The reader stops at a NUL as at the end of the text; a NUL anywhere makes the text raw bytes.
+  if (json_text.find('\0') != std::string_view::npos) {
+    root_ = json::object();
+    return;
+  }
+  struct Open {
+    bool object;
+    std::set<std::string> seen;
+  };
+  std::vector<Open> open;
   std::string top_key;
-  auto watch = [&](int depth, json::parse_event_t event, json& parsed) {
+  auto watch = [&](int, json::parse_event_t event, json& parsed) {
     switch (event) {
       case json::parse_event_t::object_start:
-        open_objects.emplace_back();
+      case json::parse_event_t::array_start:
+        open.push_back(Open{event == json::parse_event_t::object_start, {}});
         break;
       case json::parse_event_t::object_end:
-        if (!open_objects.empty()) open_objects.pop_back();
+      case json::parse_event_t::array_end:
+        if (!open.empty()) open.pop_back();
         break;
       case json::parse_event_t::key: {
         const std::string& key = parsed.get_ref<const std::string&>();
-        if (depth == 1) top_key = key;
-        if (!open_objects.empty() && !open_objects.back().insert(key).second && open_objects.size() == 2) {
-          duplicates_.try_emplace(top_key, key);
+        if (open.empty()) break;
+        bool again = !open.back().seen.insert(key).second;
+        if (open.size() == 1) {
+          top_key = key;
+          if (again) repeated_.push_back(key);
+        } else if (open.size() == 2 && open[0].object && again) {
+          repeated_inside_[top_key].push_back(key);
         }
         break;
       }
@@ -40,7 +56,11 @@ CallArgs::CallArgs(std::string_view json_text) {
   };
   // Raw bytes or broken JSON leave the object empty: every argument then counts as missing.
   root_ = json::parse(json_text.begin(), json_text.end(), watch, /*allow_exceptions=*/false);
-  if (!root_.is_object()) root_ = json::object();
+  if (!root_.is_object()) {
+    root_ = json::object();
+    repeated_.clear();
+    repeated_inside_.clear();
+  }
 }
 
 const json* CallArgs::find(std::string_view key) const {
@@ -49,16 +69,33 @@ const json* CallArgs::find(std::string_view key) const {
   return &*it;
 }
 
-std::string CallArgs::duplicate_key_in(std::string_view key) const {
-  auto it = duplicates_.find(key);
-  return it == duplicates_.end() ? std::string() : it->second;
+bool CallArgs::repeated(std::string_view key) const {
+  return std::find(repeated_.begin(), repeated_.end(), key) != repeated_.end();
+}
+
+const CallArgs::Keys& CallArgs::repeated_inside(std::string_view key) const {
+  static const Keys kNone;
+  auto it = repeated_inside_.find(key);
+  return it == repeated_inside_.end() ? kNone : it->second;
 }
 
 namespace {
 
+constexpr std::size_t kQuotedPrefix = 32;
+
+// A refused text is quoted by its first characters only: the answer goes back to the page.
+std::string quoted_prefix(const std::string& text) {
+  if (text.size() <= kQuotedPrefix) return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+  std::size_t cut = kQuotedPrefix;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+  std::string quoted = json(text.substr(0, cut)).dump(-1, ' ', false, json::error_handler_t::replace);
+  quoted.insert(quoted.size() - 1, "...");
+  return quoted;
+}
+
 std::string describe(const json& value) {
   switch (value.type()) {
-    case json::value_t::string: return "string " + value.dump();
+    case json::value_t::string: return "string " + quoted_prefix(value.get_ref<const std::string&>());
     case json::value_t::boolean: return std::string("boolean ") + (value.get<bool>() ? "true" : "false");
     case json::value_t::number_integer:
     case json::value_t::number_unsigned: return "integer " + value.dump();
@@ -108,8 +145,8 @@ Result<double> read_f64_arg(const json& value) {
   return value.get<double>();
 }
 
-Result<RegionRect> read_region_rect(const json& value, const std::string& duplicate_key) {
-  static constexpr std::array<const char*, 4> kFields{"x", "y", "width", "height"};
+Result<RegionRect> read_region_rect(const json& value, const CallArgs::Keys& repeated_inside) {
+  static constexpr std::array<std::string_view, 4> kFields{"x", "y", "width", "height"};
   std::array<std::uint32_t, 4> fields{};
   if (value.is_array()) {
     if (value.size() < 4) {
@@ -122,14 +159,13 @@ Result<RegionRect> read_region_rect(const json& value, const std::string& duplic
       fields[i] = *field;
     }
   } else if (value.is_object()) {
-    if (!duplicate_key.empty()) {
-      for (const char* name : kFields) {
-        if (duplicate_key == name) return make_error("duplicate field `" + duplicate_key + "`");
-      }
+    // The first field that repeats, in the order of the text, whatever repeated before it.
+    for (const std::string& key : repeated_inside) {
+      if (std::find(kFields.begin(), kFields.end(), key) != kFields.end()) return make_error(duplicate_field_text(key));
     }
     for (std::size_t i = 0; i < 4; ++i) {
       auto it = value.find(kFields[i]);
-      if (it == value.end()) return make_error(std::string("missing field `") + kFields[i] + "`");
+      if (it == value.end()) return make_error("missing field `" + std::string(kFields[i]) + "`");
       auto field = read_u32_arg(*it);
       if (!field) return std::move(field).take_error();
       fields[i] = *field;
@@ -143,6 +179,8 @@ Result<RegionRect> read_region_rect(const json& value, const std::string& duplic
 std::string argument_error_text(std::string_view command, std::string_view key, std::string_view reason) {
   return "command " + std::string(command) + ": argument " + std::string(key) + ": " + std::string(reason);
 }
+
+std::string duplicate_field_text(std::string_view key) { return "duplicate field `" + std::string(key) + "`"; }
 
 bool CommandTable::dispatch(shell::PageCall& call) const {
   auto it = entries_.find(call.command);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -26,18 +27,22 @@ struct JsonText {
 JsonText json_null();
 JsonText json_string(std::string_view text);
 
-// The argument object of one call, parsed once; remembers keys that occur twice in an object.
+// The argument object of one call, parsed once; remembers the keys that occur twice, in the
+// object and directly inside each of its members' objects, in the order they repeat.
 class CallArgs {
  public:
+  using Keys = std::vector<std::string>;
+
   explicit CallArgs(std::string_view json_text);
   // The value under `key` of the top-level object, or nullptr when absent, null or not an object.
   const nlohmann::json* find(std::string_view key) const;
-  // The first key that occurs twice directly inside the object at `key`, if any.
-  std::string duplicate_key_in(std::string_view key) const;
+  bool repeated(std::string_view key) const;
+  const Keys& repeated_inside(std::string_view key) const;
 
  private:
   nlohmann::json root_;
-  std::map<std::string, std::string, std::less<>> duplicates_;  // top-level key -> repeated inner key
+  Keys repeated_;
+  std::map<std::string, Keys, std::less<>> repeated_inside_;  // top-level key -> repeated inner keys
 };
 
 // Readers of one argument type; the error is the reason, without key or command.
@@ -45,20 +50,22 @@ Result<std::string> read_text_arg(const nlohmann::json& value);
 Result<bool> read_flag_arg(const nlohmann::json& value);
 Result<std::uint32_t> read_u32_arg(const nlohmann::json& value);
 Result<double> read_f64_arg(const nlohmann::json& value);
-Result<RegionRect> read_region_rect(const nlohmann::json& value, const std::string& duplicate_key);
+Result<RegionRect> read_region_rect(const nlohmann::json& value, const CallArgs::Keys& repeated_inside);
 
 std::string argument_error_text(std::string_view command, std::string_view key, std::string_view reason);
+std::string duplicate_field_text(std::string_view key);
 
 template <class T>
 Result<T> read_arg(const CallArgs& args, std::string_view command, std::string_view key) {
   const nlohmann::json* value = args.find(key);
+  if (args.repeated(key)) return make_error(argument_error_text(command, key, duplicate_field_text(key)));
   if (value == nullptr) return make_error(argument_error_text(command, key, "missing required key " + std::string(key)));
   Result<T> read = [&]() -> Result<T> {
     if constexpr (std::is_same_v<T, std::string>) return read_text_arg(*value);
     else if constexpr (std::is_same_v<T, bool>) return read_flag_arg(*value);
     else if constexpr (std::is_same_v<T, std::uint32_t>) return read_u32_arg(*value);
     else if constexpr (std::is_same_v<T, double>) return read_f64_arg(*value);
-    else if constexpr (std::is_same_v<T, RegionRect>) return read_region_rect(*value, args.duplicate_key_in(key));
+    else if constexpr (std::is_same_v<T, RegionRect>) return read_region_rect(*value, args.repeated_inside(key));
     else static_assert(sizeof(T) == 0, "no reader for this argument type");
   }();
   if (!read) return make_error(argument_error_text(command, key, read.error()));

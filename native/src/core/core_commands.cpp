@@ -14,13 +14,13 @@ Result<JsonText> null_answer(Status status) {
 
 }  // namespace
 
-void add_core_commands(CommandTable& table) {
+void add_core_commands(CommandTable& table, std::string version) {
   using shell::App;
   using Text = std::string;
   using U32 = std::uint32_t;
 
   table.add<>("get_settings", {}, [](App& app) { return settings_answer(get_settings(app)); });
-  table.add<>("app_version", {}, [](App&) -> Result<JsonText> { return json_string(kAppVersion); });
+  table.add<>("app_version", {}, [version = std::move(version)](App&) -> Result<JsonText> { return json_string(version); });
   table.add<Text>("set_format", {"format"},
                   [](App& app, Text format) { return settings_answer(set_format(app, format)); });
   table.add<Text>("set_language", {"language"},

@@ -11,8 +11,6 @@
 
 namespace pictavo {
 
-inline constexpr const char* kAppVersion = "2.0.29";
-
 Result<std::string> normalize_format(std::string_view format);
 // Stores a finished selection's size unchanged and writes the file; the copy is the result.
 Result<Settings> store_selection_size(shell::App& app, std::uint32_t width, std::uint32_t height);

@@ -1,6 +1,7 @@
 #pragma once
 // "settings.json" in the configuration folder: where it lives, loading with the two one-time
-// migrations, and writing it whole (a sibling temporary file renamed into place).
+// migrations, and writing it whole without ever losing what the file held before.
+#include <cstddef>
 #include <filesystem>
 
 #include "core/result.h"
@@ -9,9 +10,15 @@
 
 namespace pictavo {
 
+// Far above any real settings file; a larger one is unreadable and set aside.
+inline constexpr std::size_t kSettingsFileLimit = 1024 * 1024;
+
 std::filesystem::path settings_path(shell::App& app);
-// Never fails: a missing or unreadable file gives the defaults (an unreadable one is kept aside).
+// Never fails: a missing or unreadable file gives the defaults.
 Settings load_settings(shell::App& app);
+// Refuses with the system's text when the file may not be written by us; a file that holds no
+// readable settings is moved aside ("settings.json.bad-<seconds>") before it is replaced, and
+// stays untouched when that is not possible.
 Status save_settings(shell::App& app, const Settings& settings);
 
 }  // namespace pictavo

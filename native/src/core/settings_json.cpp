@@ -1,5 +1,6 @@
 #include "core/settings_json.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -120,6 +121,9 @@ Result<json> parse_strict(std::string_view text, StrictSettingsSax::Role root_ro
   if (start == std::string_view::npos || (text[start] != '{' && text[start] != '[')) {
     return make_error("expected a JSON object or array");
   }
+  // The reader stops at a NUL byte as at the end of the text; whatever follows it would be
+  // ignored, so a NUL anywhere is text after the value.
+  if (text.find('\0') != std::string_view::npos) return make_error("text after the settings value");
   StrictSettingsSax sax(root_role);
   if (!json::sax_parse(text.begin(), text.end(), &sax, json::input_format_t::json, /*strict=*/true)) {
     return make_error("not valid settings JSON");
@@ -236,7 +240,17 @@ Result<std::string> quoted(const std::string& text) {
   }
 }
 
-std::string number_text(double value) { return json(value).dump(); }
+// The shortest decimal that reads back as the same value, never with an exponent; a whole
+// number keeps ".0".
+std::string number_text(double value) {
+  if (!std::isfinite(value)) return json(value).dump();
+  char buffer[512];  // the shortest fixed form of any double is under 350 characters
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  if (error != std::errc()) return json(value).dump();
+  std::string text(buffer, end);
+  if (text.find('.') == std::string::npos) text += ".0";
+  return text;
+}
 
 // Writes the record with `indent` spaces per level, or compact when indent is 0.
 Result<std::string> write_settings(const Settings& s, int indent) {

@@ -15,6 +15,7 @@ struct ProgramParts {
 void plug_core(ProgramParts& parts);
 void plug_os_services(ProgramParts& parts);
 void plug_capture(ProgramParts& parts);
+void plug_tray(ProgramParts& parts);
 
 ProgramParts assemble_program();
 

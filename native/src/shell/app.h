@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -38,7 +39,13 @@ class App {
   virtual Result<std::filesystem::path> app_cache_folder() = 0;
 
   virtual TrayPtr find_tray(std::string_view id) = 0;
+  // A new icon, registered under its id; it stays until the process ends.
   virtual Result<TrayPtr> create_tray(TraySpec spec) = 0;
+  // Menu entries for a tray: checked and made ready for the backend, or the reason they can't be.
+  virtual Result<MenuEntry> icon_menu_item(std::string id, std::string label, bool enabled, RgbaImage picture,
+                                           std::optional<std::string> accelerator) = 0;
+  virtual Result<MenuEntry> menu_separator() = 0;
+  virtual Result<Menu> create_menu(std::vector<MenuEntry> entries) = 0;
 
   // The command line of this run, program path first.
   virtual const std::vector<std::string>& command_line() const = 0;

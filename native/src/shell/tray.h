@@ -12,10 +12,11 @@ namespace pictavo::shell {
 
 class App;
 
+// One entry of a tray menu, as icon_menu_item and menu_separator make it.
 struct MenuEntry {
   bool separator = false;
   std::string id;
-  std::string label;
+  std::string label;  // may hold a tab before a right-hand text
   bool enabled = true;
   std::optional<RgbaImage> icon;  // 16 x 16
   std::optional<std::string> accelerator;
@@ -25,17 +26,33 @@ struct Menu {
   std::vector<MenuEntry> entries;
 };
 
-enum class TrayClick { left, right, double_left };
+// What happened on the icon itself. The pointer position and the icon rectangle are left out:
+// nothing uses them.
+enum class TrayEventKind { click, double_click, enter, move, leave };
+enum class MouseButton { left, right, middle };
+enum class ButtonState { released, pressed };
+
+struct TrayIconEvent {
+  TrayEventKind kind = TrayEventKind::click;
+  MouseButton button = MouseButton::left;
+  ButtonState state = ButtonState::released;
+  std::string tray_id;
+};
+
+using TrayMenuHandler = std::function<void(App&, const std::string& item_id)>;
+using TrayIconHandler = std::function<void(App&, const TrayIconEvent&)>;
 
 struct TraySpec {
   std::string id;
   RgbaImage icon;  // 32 x 32
   std::string tooltip;
   Menu menu;
-  std::function<void(App&, const std::string& item_id)> on_menu_item;
-  std::function<void(App&, TrayClick)> on_click;
+  bool menu_on_left_click = false;  // off: only a right click opens the menu
+  TrayMenuHandler on_menu_event;    // called on the event-loop thread
+  TrayIconHandler on_icon_event;    // called on the event-loop thread
 };
 
+// A live tray icon. Every operation may be called from any thread.
 class Tray {
  public:
   virtual ~Tray() = default;

@@ -14,7 +14,7 @@ struct Dispatch : AppFixture {
   std::vector<std::string> bodies;  // what the probe commands were called with
 
   Dispatch() {
-    add_core_commands(table);
+    add_core_commands(table, "9.8.7");
     table.add<std::uint32_t, double>("probe_numbers", {"width", "ppi"}, [this](shell::App&, std::uint32_t w, double p) {
       bodies.push_back(std::to_string(w) + "/" + std::to_string(p));
       return Result<JsonText>(json_null());
@@ -86,6 +86,12 @@ TEST(Dispatch, ArgumentTable) {
       {"probe_order", R"({"length":1,"flag":true,"text":3})", false,
        "command probe_order: argument text: invalid type: integer 3, expected a string"},
       {"probe_order", R"({"length":1,"flag":true,"text":"","extra":[1]})", true, ""},
+      // A repeated argument is refused, also behind repeated keys the command does not read.
+      {"probe_numbers", R"({"extra":1,"extra":2,"width":1,"width":7,"ppi":1})", false,
+       "command probe_numbers: argument width: duplicate field `width`"},
+      {"probe_numbers", R"({"width":1,"ppi":1,"ppi":1})", false,
+       "command probe_numbers: argument ppi: duplicate field `ppi`"},
+      {"probe_numbers", R"({"width":1,"ppi":1,"extra":1,"extra":1})", true, ""},
       // Commands without arguments ignore the object entirely.
       {"get_settings", R"({"anything":1})", true, ""},
       {"get_settings", "[1,2]", true, ""},
@@ -121,6 +127,17 @@ TEST(Dispatch, RegionRectForms) {
        "command probe_rect: argument rect: missing field `width`"},
       {"probe_rect", R"({"rect":{"x":1,"x":1,"y":2,"width":3,"height":4}})", false,
        "command probe_rect: argument rect: duplicate field `x`"},
+      // Every repeated field is refused, whatever repeats before it; the first in the text is named.
+      {"probe_rect", R"({"rect":{"extra":1,"extra":2,"x":1,"x":7,"y":2,"width":3,"height":4}})", false,
+       "command probe_rect: argument rect: duplicate field `x`"},
+      {"probe_rect", R"({"rect":{"x":1,"y":2,"width":3,"height":4,"height":4}})", false,
+       "command probe_rect: argument rect: duplicate field `height`"},
+      {"probe_rect", R"({"rect":{"y":2,"y":2,"x":1,"x":1,"width":3,"height":4}})", false,
+       "command probe_rect: argument rect: duplicate field `y`"},
+      {"probe_rect", R"({"rect":{"x":1,"y":2,"width":3,"height":4,"other":{"x":1,"x":2}}})", true, ""},
+      {"probe_rect", R"({"other":{"x":1,"x":2},"rect":{"x":1,"y":2,"width":3,"height":4}})", true, ""},
+      {"probe_rect", R"({"rect":{"x":1,"y":2,"width":3,"height":4},"rect":[1,2,3,4]})", false,
+       "command probe_rect: argument rect: duplicate field `rect`"},
       {"probe_rect", R"({"rect":{"x":1,"y":-2,"width":3,"height":4}})", false,
        "command probe_rect: argument rect: invalid value: integer -2, expected u32"},
       {"probe_rect", R"({"rect":[1,2,3.5,4]})", false,
@@ -139,11 +156,54 @@ TEST(Dispatch, RegionRectForms) {
   }
 }
 
+// The JSON reader stops at a NUL as at the end of the text; the NUL makes the text raw bytes.
+TEST(Dispatch, NulAfterTheArgumentObjectIsNotJson) {
+  using namespace std::string_literals;
+  for (const std::string& args : {"{\"width\":640,\"ppi\":1}\0junk"s, "{\"width\":640,\"ppi\":1}\0"s}) {
+    Dispatch d;
+    auto [handled, resolved, text] = d.call("probe_numbers", args);
+    EXPECT_FALSE(resolved);
+    EXPECT_EQ(text, "command probe_numbers: argument width: missing required key width");
+    EXPECT_TRUE(d.bodies.empty());
+  }
+  Dispatch d;
+  EXPECT_TRUE(std::get<1>(d.call("probe_numbers", "{\"width\":640,\"ppi\":1}")));
+}
+
+// A refused value is quoted by a short prefix only, never echoed whole.
+TEST(Dispatch, RefusedValuesAreQuotedByAShortPrefix) {
+  const std::string huge(8 * 1024 * 1024, 'a');
+  std::string two_byte;
+  for (int i = 0; i < 40; ++i) two_byte += "\xc3\xa9";
+  struct Row {
+    std::string args;
+    std::string error;
+  };
+  const Row rows[] = {
+      {"{\"width\":\"" + huge + "\",\"ppi\":1}",
+       "command probe_numbers: argument width: invalid type: string \"" + std::string(32, 'a') + "...\", expected u32"},
+      // Cut before the character that the 32nd byte falls in.
+      {"{\"width\":\"x" + two_byte + "\",\"ppi\":1}",
+       "command probe_numbers: argument width: invalid type: string \"x" + two_byte.substr(0, 30) + "...\", expected u32"},
+      {"{\"width\":\"" + std::string(32, 'b') + "\",\"ppi\":1}",
+       "command probe_numbers: argument width: invalid type: string \"" + std::string(32, 'b') + "\", expected u32"},
+  };
+  for (const auto& row : rows) {
+    Dispatch d;
+    auto [handled, resolved, text] = d.call("probe_numbers", row.args);
+    EXPECT_FALSE(resolved);
+    EXPECT_EQ(text, row.error);
+  }
+  Dispatch d;
+  auto [handled, resolved, text] = d.call("probe_rect", "{\"rect\":\"" + huge + "\"}");
+  EXPECT_LT(text.size(), 200u);
+}
+
 TEST(Dispatch, CoreCommandsAnswerJson) {
   Dispatch d;
   auto [handled, resolved, text] = d.call("app_version", "{}");
   EXPECT_TRUE(resolved);
-  EXPECT_EQ(text, "\"2.0.29\"");
+  EXPECT_EQ(text, "\"9.8.7\"");  // the version it was given, the configuration's
 
   std::tie(handled, resolved, text) = d.call("update_selection_size", R"({"width":640,"height":100000})");
   EXPECT_TRUE(resolved);

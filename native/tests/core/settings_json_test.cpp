@@ -184,6 +184,42 @@ TEST(SettingsReader, RejectedTexts) {
   }
 }
 
+// The JSON reader stops at a NUL as at the end of the text; a NUL is text after the value.
+TEST(SettingsReader, NulAfterAValidValueIsTrailingText) {
+  using namespace std::string_literals;
+  for (const std::string& text : {"{}\0garbage"s, "{\"language\":\"nl\"}\0{\"x\""s, "{}\0"s, "[]\0"s, " \0{}"s}) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    EXPECT_FALSE(deserialize_settings(text).ok());
+  }
+  EXPECT_FALSE(deserialize_shortcut_settings("{}\0{}"s).ok());
+}
+
+// The shortest decimal that reads back as the same double, without an exponent.
+TEST(SettingsWriter, PpiIsTheShortestDecimalWithoutExponent) {
+  const std::pair<double, const char*> rows[] = {
+      {1e20, "100000000000000000000.0"}, {1e-7, "0.0000001"}, {0.1, "0.1"}, {96.0, "96.0"},
+      {120.5, "120.5"},  {1.0 / 3.0, "0.3333333333333333"},   {40.0, "40.0"}, {5e-324, nullptr},
+  };
+  for (const auto& [ppi, expected] : rows) {
+    SCOPED_TRACE(ppi);
+    Settings s = default_settings();
+    s.ruler_ppi = ppi;
+    auto text = serialize_settings(s);
+    ASSERT_TRUE(text.ok());
+    std::size_t start = text->find("\"ruler_ppi\":") + 12;
+    std::string written = text->substr(start, text->find(',', start) - start);
+    if (expected) {
+      EXPECT_EQ(written, expected);
+    }
+    EXPECT_EQ(written.find_first_of("eE+"), std::string::npos);
+    auto back = deserialize_settings(*text);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back->ruler_ppi, ppi);
+    auto pretty = serialize_settings_pretty(s);
+    EXPECT_NE(pretty->find("\"ruler_ppi\": " + written + ",\n"), std::string::npos);
+  }
+}
+
 TEST(SettingsReader, ShortcutReaderFollowsTheSameRules) {
   auto read = deserialize_shortcut_settings(R"(["A+1","A+2"])");
   ASSERT_TRUE(read.ok());

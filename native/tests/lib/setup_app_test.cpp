@@ -49,7 +49,7 @@ class Setup : public ::testing::Test {
     s.promote_tray_icon = [this](shell::App&) { app_.record("step: promote"); };
     s.followups.build_tray = [this](shell::App& app) -> Status {
       app_.record("step: build_tray");
-      auto tray = app.create_tray(shell::TraySpec{kTrayId, {}, "Pictavo", {}, {}, {}});
+      auto tray = app.create_tray(shell::TraySpec{.id = kTrayId, .tooltip = "Pictavo"});
       if (!tray) return std::move(tray).take_error();
       return {};
     };

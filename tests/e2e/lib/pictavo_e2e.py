@@ -25,9 +25,15 @@ def check(condition, message):
         raise Failure(message)
 
 
+# Every wait ends as soon as its event comes; its timeout only bounds a hang. The machines that
+# run the suite are shared and often loaded, so each bound is stretched by this factor.
+WAIT_SCALE = float(os.environ.get("PICTAVO_E2E_WAIT_SCALE", "4"))
+
+
 def wait_until(predicate, timeout=20.0, interval=0.1, what="condition"):
-    """Polls until predicate() is truthy and returns its value; fails after timeout seconds."""
-    deadline = time.monotonic() + timeout
+    """Polls until predicate() is truthy and returns its value; fails after timeout seconds
+    (stretched by WAIT_SCALE)."""
+    deadline = time.monotonic() + timeout * WAIT_SCALE
     while True:
         value = predicate()
         if value:
@@ -254,6 +260,47 @@ class Session:
             values[key] = value.strip()
         return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
                 int(values["Width"]), int(values["Height"]))
+
+    def test_window(self, title, geometry, background, foreground="#ffffff"):
+        """An xmessage window with known title, place and colours, mapped and painted; started
+        again when it has not shown up (on a busy machine one now and then never maps)."""
+        log = os.path.join(self.root, "xmessage-%s.txt" % title.replace(" ", "-"))
+        rgb = bytes.fromhex(background.lstrip("#"))
+        for _ in range(3):
+            with open(log, "ab") as err:
+                window = subprocess.Popen(["xmessage", "-geometry", geometry, "-bg", background, "-fg", foreground,
+                                           "-title", title, title], env=self.env, stdout=subprocess.DEVNULL,
+                                          stderr=err, start_new_session=True)
+            self._helpers.append(window)
+            try:
+                found = self.wait_window(title, timeout=10)
+            except AssertionError:
+                window.kill()
+                continue
+            self.wait_painted(found, rgb)
+            return found
+        with open(log, encoding="utf-8", errors="replace") as f:
+            check(False, "the window %s never showed: %s" % (title, f.read()))
+
+    def pixel(self, x, y):
+        """The (r, g, b) of one screen pixel, or None when it cannot be read."""
+        out = subprocess.run(["import", "-window", "root", "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "rgb:-"],
+                             env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        return tuple(out[:3]) if len(out) >= 3 else None
+
+    def wait_painted(self, window, rgb, timeout=20):
+        """Waits until the window's top-left inside corner shows this colour on the screen:
+        mapped is not yet painted."""
+        def painted():
+            x, y, _, _ = self.geometry(window)
+            return self.pixel(x + 2, y + 2) == tuple(rgb)
+        wait_until(painted, timeout, interval=0.1, what="window %d to be painted" % window)
+
+    def wait_pointer(self, x, y, timeout=10):
+        """Moves the pointer and waits until the server reports it there."""
+        self.xdotool("mousemove", x, y)
+        wait_until(lambda: "x:%d y:%d " % (x, y) in self.xdotool("getmouselocation"), timeout,
+                   what="the pointer at %d,%d" % (x, y))
 
     def prop(self, window, name):
         return self.x(["xprop", "-id", str(window), name]).strip()

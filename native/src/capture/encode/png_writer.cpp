@@ -10,6 +10,7 @@
 #include "capture/encode/image_file.h"
 #include "capture/encode/large_buffer.h"
 #include "capture/encode/png_deflate.h"
+#include "capture/encode/png_bytes.h"
 #include "capture/encode/png_filter.h"
 
 namespace pictavo {
@@ -28,7 +29,8 @@ void put_be32(std::uint8_t* at, std::uint32_t v) {
   at[3] = static_cast<std::uint8_t>(v);
 }
 
-Status write_chunk(BufferedFileWriter& out, const char (&type)[5], const std::uint8_t* data, std::size_t size) {
+template <class Sink>
+Status write_chunk(Sink& out, const char (&type)[5], const std::uint8_t* data, std::size_t size) {
   std::uint8_t head[8];
   put_be32(head, static_cast<std::uint32_t>(size));
   for (int i = 0; i < 4; ++i) head[4 + i] = static_cast<std::uint8_t>(type[i]);
@@ -52,13 +54,9 @@ Result<png::ZlibStream> compress_image(const RgbaImage& image) {
   return png::zlib_compress(filtered.data(), filtered.size(), kDeflateLevel);
 }
 
-}  // namespace
-
-Status write_png_file(const RgbaImage& image, const std::filesystem::path& path) {
-  Result<BufferedFileWriter> file = BufferedFileWriter::create(path);
-  if (!file) return std::move(file).take_error();
-  BufferedFileWriter& out = *file;
-
+// Everything after the file is open: the same bytes for a file and for memory.
+template <class Sink>
+Status write_png(Sink& out, const RgbaImage& image) {
   if (Status s = check_encodable(image); !s) return s;
   if (image.width > kMaxChunk || image.height > kMaxChunk) return make_error("The image is too large for PNG");
   Result<png::ZlibStream> packed = compress_image(image);
@@ -79,8 +77,31 @@ Status write_png_file(const RgbaImage& image, const std::filesystem::path& path)
     std::size_t size = packed->size - at < kMaxChunk ? packed->size - at : kMaxChunk;
     if (Status s = write_chunk(out, "IDAT", data + at, size); !s) return s;
   }
-  if (Status s = write_chunk(out, "IEND", nullptr, 0); !s) return s;
-  return out.finish();
+  return write_chunk(out, "IEND", nullptr, 0);
+}
+
+struct MemorySink {
+  std::vector<std::uint8_t> bytes;
+  Status write(const void* data, std::size_t size) {
+    const auto* from = static_cast<const std::uint8_t*>(data);
+    bytes.insert(bytes.end(), from, from + size);
+    return {};
+  }
+};
+
+}  // namespace
+
+Status write_png_file(const RgbaImage& image, const std::filesystem::path& path) {
+  Result<BufferedFileWriter> file = BufferedFileWriter::create(path);
+  if (!file) return std::move(file).take_error();
+  if (Status s = write_png(*file, image); !s) return s;
+  return file->finish();
+}
+
+Result<std::vector<std::uint8_t>> encode_png(const RgbaImage& image) {
+  MemorySink sink;
+  if (Status s = write_png(sink, image); !s) return std::move(s).take_error();
+  return std::move(sink.bytes);
 }
 
 }  // namespace pictavo

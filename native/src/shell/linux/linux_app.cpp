@@ -7,6 +7,7 @@
 
 #include "shell/linux/linux_window.h"
 #include "shell/linux/page_schemes.h"
+#include "shell/linux/status_notifier_item.h"
 
 namespace pictavo::shell::gtk {
 
@@ -59,9 +60,36 @@ Result<std::filesystem::path> LinuxApp::app_cache_folder() {
   return std::filesystem::path(base) / config_.identifier;
 }
 
-// The tray comes with its own backend; until then there is none.
-TrayPtr LinuxApp::find_tray(std::string_view) { return nullptr; }
-Result<TrayPtr> LinuxApp::create_tray(TraySpec) { return make_error("The tray is not available"); }
+TrayPtr LinuxApp::find_tray(std::string_view id) {
+  std::lock_guard lock(trays_mutex_);
+  return tray_ && tray_->id() == id ? tray_ : nullptr;
+}
+
+Result<TrayPtr> LinuxApp::create_tray(TraySpec spec) {
+  return main_.call([this, spec = std::move(spec)]() -> Result<TrayPtr> {
+    {
+      std::lock_guard lock(trays_mutex_);
+      if (tray_) {
+        return make_error(tray_->id() == spec.id ? "A tray icon with the id " + spec.id + " already exists"
+                                                 : std::string("The program has a tray icon already"));
+      }
+    }
+    auto created = StatusNotifierItem::create(*this, main_, spec);
+    if (!created) return std::move(created).take_error();
+    std::lock_guard lock(trays_mutex_);
+    tray_ = *created;
+    return TrayPtr(tray_);
+  });
+}
+
+Result<MenuEntry> LinuxApp::icon_menu_item(std::string id, std::string label, bool enabled, RgbaImage picture,
+                                           std::optional<std::string> accelerator) {
+  return checked_menu_item(std::move(id), std::move(label), enabled, std::move(picture), std::move(accelerator));
+}
+
+Result<MenuEntry> LinuxApp::menu_separator() { return MenuEntry{.separator = true}; }
+
+Result<Menu> LinuxApp::create_menu(std::vector<MenuEntry> entries) { return checked_menu(std::move(entries)); }
 
 bool LinuxApp::request_exit(int code) {
   exit_code_ = code;

@@ -19,6 +19,7 @@
 namespace pictavo::shell::gtk {
 
 class LinuxWindow;
+class StatusNotifierItem;
 
 class LinuxApp : public App {
  public:
@@ -31,6 +32,10 @@ class LinuxApp : public App {
   Result<std::filesystem::path> app_cache_folder() override;
   TrayPtr find_tray(std::string_view id) override;
   Result<TrayPtr> create_tray(TraySpec spec) override;
+  Result<MenuEntry> icon_menu_item(std::string id, std::string label, bool enabled, RgbaImage picture,
+                                   std::optional<std::string> accelerator) override;
+  Result<MenuEntry> menu_separator() override;
+  Result<Menu> create_menu(std::vector<MenuEntry> entries) override;
   const std::vector<std::string>& command_line() const override { return builder_.command_line; }
   bool request_exit(int code) override;
   void release_shell_resources() override;
@@ -64,6 +69,9 @@ class LinuxApp : public App {
 
   std::mutex windows_mutex_;
   std::map<std::string, std::shared_ptr<LinuxWindow>, std::less<>> windows_;
+
+  std::mutex trays_mutex_;
+  std::shared_ptr<StatusNotifierItem> tray_;  // the session bus carries one item per program
 };
 
 }  // namespace pictavo::shell::gtk

@@ -202,9 +202,27 @@ Result<std::filesystem::path> MemoryApp::app_cache_folder() {
   return *cache_folder;
 }
 
-TrayPtr MemoryApp::find_tray(std::string_view id) {
+TrayPtr MemoryApp::find_tray(std::string_view id) { return tray(id); }
+
+std::shared_ptr<MemoryTray> MemoryApp::tray(std::string_view id) {
   auto it = trays_.find(id);
   return it == trays_.end() ? nullptr : it->second;
+}
+
+Result<MenuEntry> MemoryApp::icon_menu_item(std::string id, std::string label, bool enabled, RgbaImage picture,
+                                            std::optional<std::string> accelerator) {
+  if (fails("icon_menu_item") || fails("icon_menu_item " + id)) return make_error(failure_text);
+  return MenuEntry{false, std::move(id), std::move(label), enabled, std::move(picture), std::move(accelerator)};
+}
+
+Result<MenuEntry> MemoryApp::menu_separator() {
+  if (fails("menu_separator")) return make_error(failure_text);
+  return MenuEntry{.separator = true};
+}
+
+Result<Menu> MemoryApp::create_menu(std::vector<MenuEntry> entries) {
+  if (fails("create_menu")) return make_error(failure_text);
+  return Menu{std::move(entries)};
 }
 
 Result<TrayPtr> MemoryApp::create_tray(TraySpec spec) {

@@ -92,6 +92,10 @@ class MemoryApp : public App {
   Result<std::filesystem::path> app_cache_folder() override;
   TrayPtr find_tray(std::string_view id) override;
   Result<TrayPtr> create_tray(TraySpec spec) override;
+  Result<MenuEntry> icon_menu_item(std::string id, std::string label, bool enabled, RgbaImage picture,
+                                   std::optional<std::string> accelerator) override;
+  Result<MenuEntry> menu_separator() override;
+  Result<Menu> create_menu(std::vector<MenuEntry> entries) override;
   const std::vector<std::string>& command_line() const override { return args; }
   bool request_exit(int code) override;
   void release_shell_resources() override;
@@ -100,11 +104,14 @@ class MemoryApp : public App {
   // Test controls.
   std::shared_ptr<MemoryWindow> window(std::string_view label);  // nullptr when absent
   std::shared_ptr<MemoryWindow> add_window(WindowSpec spec);     // without logging
+  std::shared_ptr<MemoryTray> tray(std::string_view id);         // nullptr when absent
   void run_jobs();            // runs queued jobs (and the jobs they queue) to the end
   void deliver_posted();      // delivers posted close requests, as the event loop would
   void settle();              // both of the above until nothing is left
   // Operations named here ("<label>: show", "create_window", "create_tray", "config_folder",
-  // "cache_folder", "tray: set_visible", ...) fail with `failure_text`.
+  // "cache_folder", "tray: set_visible", "icon_menu_item" or "icon_menu_item <id>",
+  // "menu_separator", "create_menu", ...) fail with `failure_text`. Menu entries are not logged:
+  // making one changes nothing on screen.
   std::set<std::string> failing;
   std::string failure_text = "shell operation failed";
 

@@ -1,0 +1,272 @@
+#include "shell/linux/status_notifier_item.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <set>
+
+namespace pictavo::shell::gtk {
+namespace {
+
+constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
+constexpr const char* kItemPath = "/StatusNotifierItem";
+constexpr const char* kMenuPath = "/MenuBar";
+constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
+
+constexpr const char* kIntrospection = R"xml(<node>
+  <interface name="org.kde.StatusNotifierItem">
+    <property name="Category" type="s" access="read"/>
+    <property name="Id" type="s" access="read"/>
+    <property name="Title" type="s" access="read"/>
+    <property name="Status" type="s" access="read"/>
+    <property name="WindowId" type="i" access="read"/>
+    <property name="IconThemePath" type="s" access="read"/>
+    <property name="IconName" type="s" access="read"/>
+    <property name="IconPixmap" type="a(iiay)" access="read"/>
+    <property name="OverlayIconName" type="s" access="read"/>
+    <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionIconName" type="s" access="read"/>
+    <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionMovieName" type="s" access="read"/>
+    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
+    <property name="ItemIsMenu" type="b" access="read"/>
+    <property name="Menu" type="o" access="read"/>
+    <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
+    <signal name="NewTitle"/>
+    <signal name="NewIcon"/>
+    <signal name="NewAttentionIcon"/>
+    <signal name="NewOverlayIcon"/>
+    <signal name="NewMenu"/>
+    <signal name="NewToolTip"/>
+    <signal name="NewIconThemePath"><arg name="icon_theme_path" type="s"/></signal>
+    <signal name="NewStatus"><arg name="status" type="s"/></signal>
+  </interface>
+</node>)xml";
+
+GDBusInterfaceInfo* interface_info() {
+  static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
+  return node ? g_dbus_node_info_lookup_interface(node, kItemInterface) : nullptr;
+}
+
+std::string take_message(GError*& error) {
+  std::string text = error ? error->message : "unknown error";
+  g_clear_error(&error);
+  return text;
+}
+
+Status check_picture(const RgbaImage& picture, const std::string& what) {
+  if (picture.width == 0 || picture.height == 0 ||
+      picture.pixels.size() != std::size_t{picture.width} * picture.height * 4) {
+    return make_error("The picture of " + what + " is not a whole RGBA image");
+  }
+  return {};
+}
+
+// IconPixmap: ARGB32, the bytes of each pixel in network order (alpha, red, green, blue).
+GVariant* pixmaps(const RgbaImage& icon) {
+  GVariantBuilder list;
+  g_variant_builder_init(&list, G_VARIANT_TYPE("a(iiay)"));
+  if (!icon.pixels.empty()) {
+    std::vector<std::uint8_t> argb(icon.pixels.size());
+    for (std::size_t i = 0; i + 3 < icon.pixels.size(); i += 4) {
+      argb[i] = icon.pixels[i + 3];
+      argb[i + 1] = icon.pixels[i];
+      argb[i + 2] = icon.pixels[i + 1];
+      argb[i + 3] = icon.pixels[i + 2];
+    }
+    GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
+    g_variant_builder_add(&list, "(ii@ay)", static_cast<gint32>(icon.width), static_cast<gint32>(icon.height), bytes);
+  }
+  return g_variant_builder_end(&list);
+}
+
+void report_registration(GObject* source, GAsyncResult* result, gpointer) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  if (reply) {
+    g_variant_unref(reply);
+    return;
+  }
+  std::fprintf(stderr, "Pictavo tray: the status notifier watcher refused the icon: %s\n", take_message(error).c_str());
+}
+
+}  // namespace
+
+Result<MenuEntry> checked_menu_item(std::string id, std::string label, bool enabled, RgbaImage picture,
+                                    std::optional<std::string> accelerator) {
+  if (id.empty()) return make_error("A menu entry needs an id");
+  if (auto s = check_picture(picture, "the menu entry \"" + id + "\""); !s) return std::move(s).take_error();
+  return MenuEntry{false, std::move(id), std::move(label), enabled, std::move(picture), std::move(accelerator)};
+}
+
+Result<Menu> checked_menu(std::vector<MenuEntry> entries) {
+  std::set<std::string> ids;
+  for (const auto& entry : entries) {
+    if (entry.separator) continue;
+    if (!ids.insert(entry.id).second) return make_error("The menu has two entries with the id \"" + entry.id + "\"");
+  }
+  return Menu{std::move(entries)};
+}
+
+StatusNotifierItem::StatusNotifierItem(App& app, MainThread& main, TraySpec spec, GDBusConnection* connection)
+    : app_(app), main_(main), spec_(std::move(spec)), connection_(connection) {}
+
+Result<std::shared_ptr<StatusNotifierItem>> StatusNotifierItem::create(App& app, MainThread& main, TraySpec spec) {
+  if (spec.id.empty()) return make_error("A tray icon needs an id");
+  if (auto s = check_picture(spec.icon, "the tray icon"); !s) return std::move(s).take_error();
+  GError* error = nullptr;
+  GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (!connection) return make_error("The tray icon needs the session bus, which cannot be reached: " + take_message(error));
+  std::shared_ptr<StatusNotifierItem> item(new StatusNotifierItem(app, main, std::move(spec), connection));
+  if (auto s = item->start(); !s) return std::move(s).take_error();
+  return item;
+}
+
+Status StatusNotifierItem::start() {
+  auto* info = interface_info();
+  if (!info) return make_error("The tray icon's interface description is invalid");
+  static const GDBusInterfaceVTable vtable = {&StatusNotifierItem::on_method_call, &StatusNotifierItem::on_get_property,
+                                              nullptr, {}};
+  GError* error = nullptr;
+  registration_ = g_dbus_connection_register_object(connection_, kItemPath, info, &vtable, this, nullptr, &error);
+  if (registration_ == 0) return make_error("The tray icon cannot be put on the session bus: " + take_message(error));
+
+  auto menu = DbusMenu::create(connection_, kMenuPath, [this](const std::string& item_id) {
+    if (spec_.on_menu_event) spec_.on_menu_event(app_, item_id);
+  });
+  if (!menu) return std::move(menu).take_error();
+  menu_ = std::move(*menu);
+  if (auto s = menu_->set_menu(spec_.menu); !s) return s;
+
+  // Hosts expect a name of this form; the connection's own name serves when it is taken.
+  std::string wanted = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
+  GVariant* reply = g_dbus_connection_call_sync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "RequestName",
+                                                g_variant_new("(su)", wanted.c_str(), 4u /* do not queue */),
+                                                G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+  guint32 answer = 0;
+  if (reply) {
+    g_variant_get(reply, "(u)", &answer);
+    g_variant_unref(reply);
+  } else {
+    g_clear_error(&error);
+  }
+  owns_bus_name_ = answer == 1;
+  bus_name_ = owns_bus_name_ ? wanted : std::string(g_dbus_connection_get_unique_name(connection_));
+
+  watch_ = g_bus_watch_name_on_connection(
+      connection_, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+      [](GDBusConnection*, const gchar*, const gchar* owner, gpointer self) {
+        static_cast<StatusNotifierItem*>(self)->register_with_watcher(owner);
+      },
+      nullptr, this, nullptr);
+  return {};
+}
+
+StatusNotifierItem::~StatusNotifierItem() {
+  if (watch_ != 0) g_bus_unwatch_name(watch_);
+  menu_.reset();
+  if (registration_ != 0) g_dbus_connection_unregister_object(connection_, registration_);
+  if (owns_bus_name_) {
+    g_dbus_connection_call(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "ReleaseName", g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+                           nullptr, nullptr, nullptr);
+  }
+  g_object_unref(connection_);
+}
+
+void StatusNotifierItem::register_with_watcher(const char* watcher) {
+  g_dbus_connection_call(connection_, watcher, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
+                         g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                         report_registration, nullptr);
+}
+
+void StatusNotifierItem::emit(const char* signal, GVariant* parameters) {
+  g_dbus_connection_emit_signal(connection_, nullptr, kItemPath, kItemInterface, signal, parameters, nullptr);
+}
+
+Status StatusNotifierItem::set_menu(Menu menu) {
+  return main_.call([this, menu = std::move(menu)]() -> Status {
+    if (auto s = menu_->set_menu(menu); !s) return s;
+    spec_.menu = menu;
+    return {};
+  });
+}
+
+Status StatusNotifierItem::set_icon(RgbaImage icon) {
+  if (auto s = check_picture(icon, "the tray icon"); !s) return s;
+  return main_.call([this, icon = std::move(icon)]() -> Status {
+    spec_.icon = icon;
+    emit("NewIcon", nullptr);
+    return {};
+  });
+}
+
+Status StatusNotifierItem::set_tooltip(std::string tooltip) {
+  return main_.call([this, tooltip = std::move(tooltip)]() -> Status {
+    spec_.tooltip = tooltip;
+    emit("NewTitle", nullptr);
+    emit("NewToolTip", nullptr);
+    return {};
+  });
+}
+
+Status StatusNotifierItem::set_visible(bool visible) {
+  // A hidden item stays registered as "Passive", which hosts leave out of the panel.
+  return main_.call([this, visible]() -> Status {
+    visible_ = visible;
+    emit("NewStatus", g_variant_new("(s)", visible ? "Active" : "Passive"));
+    return {};
+  });
+}
+
+void StatusNotifierItem::deliver(TrayIconEvent event) {
+  event.tray_id = spec_.id;
+  if (spec_.on_icon_event) spec_.on_icon_event(app_, event);
+}
+
+void StatusNotifierItem::on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                        const gchar* method, GVariant*, GDBusMethodInvocation* invocation,
+                                        gpointer self) {
+  auto* item = static_cast<StatusNotifierItem*>(self);
+  const std::string name = method;
+  g_dbus_method_invocation_return_value(invocation, nullptr);
+  // A host sends these for a released button: left, middle and right.
+  if (name == "Activate") item->deliver({TrayEventKind::click, MouseButton::left, ButtonState::released, {}});
+  else if (name == "SecondaryActivate") item->deliver({TrayEventKind::click, MouseButton::middle, ButtonState::released, {}});
+  else if (name == "ContextMenu") item->deliver({TrayEventKind::click, MouseButton::right, ButtonState::released, {}});
+  // Scroll has no counterpart among the icon's events.
+}
+
+GVariant* StatusNotifierItem::on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                              const gchar* property, GError** error, gpointer self) {
+  GVariant* value = static_cast<StatusNotifierItem*>(self)->property(property);
+  if (!value) g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "No property %s", property);
+  return value;
+}
+
+GVariant* StatusNotifierItem::property(const std::string& name) const {
+  if (name == "Category") return g_variant_new_string("ApplicationStatus");
+  if (name == "Id") return g_variant_new_string(spec_.id.c_str());
+  if (name == "Title") return g_variant_new_string(spec_.tooltip.c_str());
+  if (name == "Status") return g_variant_new_string(visible_ ? "Active" : "Passive");
+  if (name == "WindowId") return g_variant_new_int32(0);
+  if (name == "IconThemePath" || name == "IconName" || name == "OverlayIconName" || name == "AttentionIconName" ||
+      name == "AttentionMovieName") {
+    return g_variant_new_string("");
+  }
+  if (name == "IconPixmap") return pixmaps(spec_.icon);
+  if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") return pixmaps(RgbaImage{});
+  if (name == "ToolTip") {
+    return g_variant_new("(s@a(iiay)ss)", "", pixmaps(RgbaImage{}), spec_.tooltip.c_str(), "");
+  }
+  if (name == "ItemIsMenu") return g_variant_new_boolean(spec_.menu_on_left_click);
+  if (name == "Menu") return g_variant_new_object_path(kMenuPath);
+  return nullptr;
+}
+
+}  // namespace pictavo::shell::gtk

@@ -1,0 +1,69 @@
+#pragma once
+// The tray icon as a StatusNotifierItem on the session bus, its menu as com.canonical.dbusmenu.
+// The item registers with org.kde.StatusNotifierWatcher whenever a watcher owns that name: at
+// once when the panel is already there, later when it starts, and again after it restarts.
+// Without a watcher the icon simply waits; that is no failure. The host draws the icon and the
+// menu and calls back: Activate (left click), SecondaryActivate (middle click), ContextMenu
+// (right click, where the host does not open the menu itself), Scroll, and the menu's Event.
+#include <gio/gio.h>
+
+#include <memory>
+#include <string>
+
+#include "shell/app.h"
+#include "shell/linux/dbus_menu.h"
+#include "shell/linux/main_thread.h"
+#include "shell/tray.h"
+
+namespace pictavo::shell::gtk {
+
+class StatusNotifierItem : public Tray {
+ public:
+  // Main thread.
+  static Result<std::shared_ptr<StatusNotifierItem>> create(App& app, MainThread& main, TraySpec spec);
+  ~StatusNotifierItem() override;
+  StatusNotifierItem(const StatusNotifierItem&) = delete;
+  StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
+
+  // Any thread: the work is done on the main thread, which answers.
+  Status set_menu(Menu menu) override;
+  Status set_icon(RgbaImage icon) override;
+  Status set_tooltip(std::string tooltip) override;
+  Status set_visible(bool visible) override;
+
+  const std::string& id() const { return spec_.id; }
+
+ private:
+  StatusNotifierItem(App& app, MainThread& main, TraySpec spec, GDBusConnection* connection);
+
+  Status start();
+  void emit(const char* signal, GVariant* parameters);
+  void register_with_watcher(const char* watcher);
+  void deliver(TrayIconEvent event);
+
+  static void on_method_call(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
+                             const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
+                             gpointer self);
+  static GVariant* on_get_property(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
+                                   const gchar* property, GError** error, gpointer self);
+  GVariant* property(const std::string& name) const;
+
+  App& app_;
+  MainThread& main_;
+  TraySpec spec_;  // the handlers stay those given at creation
+  bool visible_ = false;
+  GDBusConnection* connection_;  // owned reference
+  std::string bus_name_;         // the name the watcher is given
+  bool owns_bus_name_ = false;
+  unsigned registration_ = 0;
+  unsigned watch_ = 0;
+  std::unique_ptr<DbusMenu> menu_;
+};
+
+// The menu entries the GTK shell accepts: checked here so that a bad one fails before anything
+// on screen changes.
+Result<MenuEntry> checked_menu_item(std::string id, std::string label, bool enabled, RgbaImage picture,
+                                    std::optional<std::string> accelerator);
+Result<Menu> checked_menu(std::vector<MenuEntry> entries);
+
+}  // namespace pictavo::shell::gtk

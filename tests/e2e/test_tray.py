@@ -1,0 +1,194 @@
+"""The tray icon on the session bus: a StatusNotifierItem with its dbusmenu, registered with the
+tests' own watcher (lib/sni_watcher.py). The picture and the menu a host reads, the host's
+clicks, the menu following the language, quitting from the menu, and a watcher that comes late
+or restarts."""
+
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
+from pictavo_e2e import Session, check, main, wait_until  # noqa: E402
+from sni_host import Item, Watcher  # noqa: E402
+
+PREVIEW_TITLE = "Pictavo \u2014 workspace"
+MENU_IDS = ["open", None, "variable", "region", "window", "full", None, "color", "magnifier", "ruler", None, "quit"]
+ENGLISH = ["Open Pictavo", None, "Region (2 clicks)\tCtrl+Shift+1", "Fixed region\tCtrl+Shift+2",
+           "Window\tCtrl+Shift+3", "Fullscreen\tCtrl+Shift+4", None, "Color Picker\tCtrl+Shift+C",
+           "Magnifier\tCtrl+Shift+M", "Pixel Ruler\tCtrl+Shift+R", None, "Quit"]
+DUTCH = ["Pictavo openen", None, "Regio (2 klikken)\tCtrl+Shift+1", "Vaste regio\tCtrl+Shift+2",
+         "Venster\tCtrl+Shift+3", "Fullscreen\tCtrl+Shift+4", None, "Kleurkiezer\tCtrl+Shift+C",
+         "Vergrootglas\tCtrl+Shift+M", "Pixel Ruler\tCtrl+Shift+R", None, "Afsluiten"]
+
+
+def painted(s):
+    """The painter's own pixels (RGBA bytes) by picture name: "tray" and the nine menu ids."""
+    folder = os.path.join(s.root, "painted")
+    os.makedirs(folder, exist_ok=True)
+    subprocess.run([os.environ["PICTAVO_E2E_ICONS"], folder], check=True)
+    pictures = {}
+    for name in os.listdir(folder):
+        with open(os.path.join(folder, name), "rb") as f:
+            pictures[name[:-len(".rgba")]] = f.read()
+    return pictures
+
+
+def png_pixels(data):
+    """(width, height, RGBA bytes) of a PNG, decoded by ImageMagick."""
+    size = subprocess.run(["identify", "-format", "%w %h", "png:-"], input=bytes(data), stdout=subprocess.PIPE,
+                          check=True).stdout.split()
+    rgba = subprocess.run(["convert", "png:-", "-depth", "8", "rgba:-"], input=bytes(data), stdout=subprocess.PIPE,
+                          check=True).stdout
+    return int(size[0]), int(size[1]), rgba
+
+
+def registered_item(s, watcher):
+    item = Item(s, *watcher.registered())
+    wait_until(lambda: item.prop("Status") == "Active", 20, what="the item to be active")
+    return item
+
+
+def labels(item):
+    return [props.get("label") if props.get("type") != "separator" else None for _, props in item.layout()[1]]
+
+
+def item_and_menu():
+    with Session("tray-item") as s:
+        watcher = Watcher(s)
+        program = s.start("--minimized")
+        item = registered_item(s, watcher)
+        check(item.name.startswith("org.kde.StatusNotifierItem-%d-" % program.pid), "bus name %s" % item.name)
+        check(item.prop("Id") == "pictavo-tray", "Id %r" % item.prop("Id"))
+        check(item.prop("Title") == "Pictavo", "Title %r" % item.prop("Title"))
+        check(item.prop("ToolTip")[2] == "Pictavo", "ToolTip %r" % (item.prop("ToolTip"),))
+        check(item.prop("ItemIsMenu") is False, "ItemIsMenu: the menu would open on a left click")
+        check(item.prop("Category") == "ApplicationStatus", "Category %r" % item.prop("Category"))
+
+        pictures = painted(s)
+        pixmaps = item.prop("IconPixmap")
+        check(len(pixmaps) == 1, "%d pixmaps" % len(pixmaps))
+        width, height, argb = pixmaps[0]
+        check((width, height) == (32, 32), "icon is %dx%d" % (width, height))
+        argb = bytes(argb)
+        rgba = b"".join(argb[i + 1:i + 4] + argb[i:i + 1] for i in range(0, len(argb), 4))
+        check(rgba == pictures["tray"], "IconPixmap differs from the painted tray icon")
+        # A few known pixels of the design, independent of the painter: ARGB, network order.
+        at = lambda x, y: tuple(argb[(y * 32 + x) * 4:(y * 32 + x) * 4 + 4])
+        check(at(0, 0)[0] == 0 and at(31, 31)[0] == 0, "corners are not transparent")
+        check(at(7, 7) == (255, 255, 58, 52), "(7,7) is %r, not red" % (at(7, 7),))
+        check(at(16, 16) == (255, 241, 208, 108), "(16,16) is %r, not yellow" % (at(16, 16),))
+        check(at(4, 0) == (255, 31, 33, 39), "(4,0) is %r, not the gradient" % (at(4, 0),))
+
+        revision, entries = item.layout()
+        check(len(entries) == 12, "%d entries" % len(entries))
+        for position, (number, props) in enumerate(entries):
+            if MENU_IDS[position] is None:
+                check(props.get("type") == "separator", "entry %d is no separator: %r" % (position, props))
+                continue
+            check(props.get("type", "standard") == "standard", "entry %d type %r" % (position, props.get("type")))
+            check(props.get("label") == ENGLISH[position], "entry %d label %r" % (position, props.get("label")))
+            check(props.get("enabled") is True and props.get("visible", True) is True, "entry %d not enabled" % position)
+            check("shortcut" not in props, "entry %d has an accelerator" % position)
+            width, height, pixels = png_pixels(props["icon-data"])
+            check((width, height) == (16, 16), "entry %d picture is %dx%d" % (position, width, height))
+            check(pixels == pictures[MENU_IDS[position]], "entry %d picture differs from %s" % (position, MENU_IDS[position]))
+            check(item.menu("GetProperty", "(is)", (number, "label"), "(v)")[0] == ENGLISH[position], "GetProperty")
+        check(item.menu("AboutToShow", "(i)", (0,), "(b)") == (False,), "AboutToShow asks for an update")
+        group = item.menu("GetGroupProperties", "(aias)", ([entries[0][0], 999], ["label"]), "(a(ia{sv}))")[0]
+        check(group == [(entries[0][0], {"label": ENGLISH[0]})], "GetGroupProperties %r" % (group,))
+        from gi.repository import GLib
+        try:
+            item.menu("Event", "(isvu)", (999, "clicked", GLib.Variant("i", 0), 0))
+            check(False, "an unknown entry was accepted")
+        except GLib.Error as error:
+            check("999" in str(error), "unknown entry error: %s" % error)
+
+        # Quit: the process ends by itself with code 0, and its name leaves the bus.
+        item.click(11)
+        check(program.wait(timeout=20) == 0, "exit code %r: %s" % (program.process.returncode, program.stderr()))
+        wait_until(lambda: any(line.startswith("GONE ") for line in watcher.lines()), 10, what="the item to go")
+
+
+def host_clicks():
+    with Session("tray-clicks", wm=True) as s:
+        watcher = Watcher(s)
+        program = s.start("--minimized")
+        item = registered_item(s, watcher)
+        # Middle click, scroll and a context-menu request leave the main window hidden.
+        item.method("SecondaryActivate", "(ii)", (10, 10))
+        item.method("Scroll", "(is)", (3, "vertical"))
+        item.method("ContextMenu", "(ii)", (10, 10))
+        item.menu("AboutToShow", "(i)", (0,), "(b)")
+        check(program.alive() and not s.visible_windows(), "a host call other than Activate showed a window")
+        # "Fullscreen" captures straight into the preview.
+        item.click(MENU_IDS.index("full"))
+        s.wait_window(PREVIEW_TITLE, timeout=30)
+        check(not s.visible_windows(), "the capture showed the main window")
+        # A left click shows the main window.
+        item.method("Activate", "(ii)", (10, 10))
+        s.wait_window("Pictavo", timeout=20)
+        check(program.alive(), "the program ended: " + program.stderr())
+
+
+# Once the main window is visible (after the host's Activate), choose Dutch on the main page.
+CHOOSE_DUTCH = """
+if (location.pathname === '/' || location.pathname.endsWith('index.html')) {
+  const shell = window.__PICTAVO__.shell;
+  while (!(await shell.invoke('window.is_visible'))) await new Promise((r) => setTimeout(r, 100));
+  const button = await (async () => {
+    for (;;) {
+      const found = document.querySelector('button[data-language="nl"]');
+      if (found) return found;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  })();
+  button.click();
+  report('dutch-chosen', true);
+}
+"""
+
+
+def language_follows():
+    with Session("tray-language", wm=True) as s:
+        watcher = Watcher(s)
+        program = s.start_probe(CHOOSE_DUTCH, "--minimized", env={"PICTAVO_E2E_REAL_PAGES": "1"})
+        item = registered_item(s, watcher)
+        check(labels(item) == ENGLISH, "first menu %r" % labels(item))
+        revision = item.layout()[0]
+        before = len(watcher.layout_updates())
+        item.method("Activate", "(ii)", (10, 10))
+        s.wait_window("Pictavo", timeout=20)
+        program.wait_report("dutch-chosen")
+        wait_until(lambda: s.settings()["language"] == "nl", 10, what="the language to be stored")
+        wait_until(lambda: any(r > revision for r in watcher.layout_updates()[before:]), 20,
+                   what="LayoutUpdated after the language change")
+        check(item.layout()[0] > revision, "the revision did not grow")
+        check(labels(item) == DUTCH, "menu after the change %r" % labels(item))
+
+
+def late_watcher():
+    with Session("tray-late-watcher") as s:
+        program = s.start()
+        s.wait_window()
+        s.wait_settings()
+        check(program.alive(), "no watcher stopped the program: " + program.stderr())
+        first = Watcher(s)
+        item = registered_item(s, first)
+        check(labels(item) == ENGLISH, "menu %r" % labels(item))
+        # The panel restarts: the item registers with the new watcher.
+        first.stop()
+        second = Watcher(s)
+        name, _ = second.registered()
+        check(name == item.name, "registered %s, not %s" % (name, item.name))
+        check(program.alive(), "the program ended: " + program.stderr())
+
+
+CASES = {
+    "item_and_menu": item_and_menu,
+    "host_clicks": host_clicks,
+    "language_follows": language_follows,
+    "late_watcher": late_watcher,
+}
+
+if __name__ == "__main__":
+    sys.exit(main(CASES))
