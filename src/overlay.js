@@ -174,12 +174,80 @@ function closeOverlay() {
   );
 }
 
+const loadFailure = 'The captured screen could not be loaded';
+
 function decodeImage(url) {
   const image = new Image();
   image.src = url;
   return image.decode().then(() => image, () => {
-    throw new Error('The captured screen could not be loaded');
+    throw new Error(loadFailure);
   });
+}
+
+// The frame file is the core's own uncompressed 32-bit BMP. Its rows are copied into the canvas
+// directly, which is several times quicker for a whole monitor than the image decoder. Returns
+// null for any other layout, which then goes to the decoder; throws for a file cut short.
+function bmpPixels(buffer) {
+  if (buffer.byteLength < 54) return null;
+  const view = new DataView(buffer);
+  if (view.getUint16(0, true) !== 0x4d42) return null;
+  const offset = view.getUint32(10, true);
+  const headerSize = view.getUint32(14, true);
+  const width = view.getInt32(18, true);
+  const rawHeight = view.getInt32(22, true);
+  const bits = view.getUint16(28, true);
+  const compression = view.getUint32(30, true);
+  if (headerSize < 40 || bits !== 32 || width <= 0 || rawHeight === 0) return null;
+  let alpha = false;
+  if (compression === 3) {
+    if (headerSize < 56 || 14 + headerSize > buffer.byteLength) return null;
+    const masks = [0, 1, 2, 3].map((i) => view.getUint32(54 + i * 4, true));
+    if (masks[0] !== 0xff0000 || masks[1] !== 0xff00 || masks[2] !== 0xff) return null;
+    if (masks[3] !== 0 && masks[3] !== 0xff000000) return null;
+    alpha = masks[3] === 0xff000000;
+  } else if (compression !== 0) {
+    return null;
+  }
+  const height = Math.abs(rawHeight);
+  const rowWords = width;
+  const size = width * height * 4;
+  if (offset < 14 + headerSize || offset + size > buffer.byteLength) throw new Error(loadFailure);
+  // The pixels start at an offset that need not be a multiple of four: copy them once into
+  // aligned memory, then swap red and blue a whole pixel at a time.
+  const source = new Uint32Array(buffer.slice(offset, offset + size));
+  const image = new ImageData(width, height);
+  const target = new Uint32Array(image.data.buffer);
+  const opaque = alpha ? 0 : 0xff000000;
+  for (let y = 0; y < height; y += 1) {
+    let from = (rawHeight > 0 ? height - 1 - y : y) * rowWords;
+    let to = y * rowWords;
+    const end = to + rowWords;
+    while (to < end) {
+      const v = source[from];
+      target[to] = (v & 0xff00ff00) | ((v >>> 16) & 0xff) | ((v & 0xff) << 16) | opaque;
+      from += 1;
+      to += 1;
+    }
+  }
+  return image;
+}
+
+async function drawFrame(response, canvas) {
+  const buffer = await response.arrayBuffer();
+  const pixels = bmpPixels(buffer);
+  canvas.width = payload.width;
+  canvas.height = payload.height;
+  screenContext = canvas.getContext('2d', { willReadFrequently: true });
+  if (pixels) {
+    screenContext.putImageData(pixels, 0, 0);
+    return;
+  }
+  const url = URL.createObjectURL(new Blob([buffer], { type: response.headers.get('Content-Type') || '' }));
+  try {
+    screenContext.drawImage(await decodeImage(url), 0, 0);
+  } finally {
+    URL.revokeObjectURL(url);
+  }
 }
 
 async function loadScreen() {
@@ -195,18 +263,7 @@ async function loadScreen() {
   try {
     const response = await fetch(`${core.file_url(payload.imagePath)}?v=${Date.now()}`);
     if (!response.ok) throw new Error(`The captured screen could not be loaded (${response.status})`);
-    const blob = await response.blob();
-    const url = URL.createObjectURL(blob);
-    try {
-      const image = await decodeImage(url);
-      const canvas = byId('screen');
-      canvas.width = payload.width;
-      canvas.height = payload.height;
-      screenContext = canvas.getContext('2d', { willReadFrequently: true });
-      screenContext.drawImage(image, 0, 0);
-    } finally {
-      URL.revokeObjectURL(url);
-    }
+    await drawFrame(response, byId('screen'));
   } catch (error) {
     loading.textContent = String(error);
     loading.classList.add('failed');

@@ -1,8 +1,8 @@
 """From start_tool to the frozen screen on the overlay, measured from outside the program.
 
-Starts the test build with the real pages under a private Xvfb (plus openbox), has the main page
-call start_tool "region", and timestamps on one wall clock:
-  t0       the main page, just before it calls start_tool
+Starts the test build with the real pages under a private Xvfb (plus openbox), clicks the main
+page's fixed-region card through XTEST from its own X connection, and timestamps on one wall clock:
+  t0       just before the synthetic button press
   t_bmp    the mtime of frames/capture-*.bmp (the end of the BMP write)
   t_map    a new full-screen window becomes viewable (polled through Xlib)
   t_nav    the overlay page's performance.timeOrigin (navigation start)
@@ -47,39 +47,51 @@ if (page.endsWith('overlay.html')) {
   }
   report('drawn', {loaded: loaded, drawn: drawn, origin: performance.timeOrigin});
   // The page's own load cannot be split from here: replay its steps once, timed, on the same
-  // file, late enough not to hold up the first paint being measured.
+  // file, late enough not to hold up the first paint being measured; then the other ways of
+  // turning the file into canvas pixels, for comparison.
   await pause(4000);
   const replay = {};
   let mark = performance.now();
   const step = (name) => { const now = performance.now(); replay[name] = now - mark; mark = now; };
   const payload = await core.call_command('get_capture');
   step('get_capture');
-  const response = await fetch(`${core.file_url(payload.imagePath)}?v=${Date.now()}`);
-  const blob = await response.blob();
+  const url = `${core.file_url(payload.imagePath)}?v=${Date.now()}`;
+  const response = await fetch(url);
+  const buffer = await response.arrayBuffer();
   step('fetch');
-  const url = URL.createObjectURL(blob);
-  const image = new Image();
-  image.src = url;
-  await image.decode();
-  step('decode');
+  const pixels = bmpPixels(buffer);
+  step('parse');
   const scratch = document.createElement('canvas');
   scratch.width = payload.width;
   scratch.height = payload.height;
   const context = scratch.getContext('2d', {willReadFrequently: true});
+  context.putImageData(pixels, 0, 0);
+  context.getImageData(0, 0, 1, 1);
+  step('put');
+  const blob = await (await fetch(`${url}1`)).blob();
+  step('fetch_blob');
+  const objectUrl = URL.createObjectURL(blob);
+  const image = new Image();
+  image.src = objectUrl;
+  await image.decode();
+  step('decoder');
   context.drawImage(image, 0, 0);
   context.getImageData(0, 0, 1, 1);
-  step('draw');
-  URL.revokeObjectURL(url);
+  step('draw_decoded');
+  URL.revokeObjectURL(objectUrl);
+  const bitmap = await createImageBitmap(blob);
+  step('bitmap');
+  context.drawImage(bitmap, 0, 0);
+  context.getImageData(0, 0, 1, 1);
+  step('draw_bitmap');
   report('overlay', {replay: replay,
-                     blob_bytes: blob.size,
+                     bytes: buffer.byteLength,
                      canvas: [document.getElementById('screen').width, document.getElementById('screen').height]});
 } else if (!page.includes('preview')) {
   await core.call_command('set_capture_sound', {sound: 'off'}).catch(() => {});
-  report('ready', Date.now());
-  await pause(1500);
-  const t0 = Date.now();
-  const answer = await core.call_command('start_tool', {mode: 'region'}).then(() => 'ok', (e) => String(e));
-  report('start', {t0: t0, answer: answer});
+  await pause(1500);  // the shell's spare view is made after start-up
+  const card = document.querySelector('[data-tool="region"]').getBoundingClientRect();
+  report('ready', {x: card.left + card.width / 2, y: card.top + card.height / 2});
 }
 """
 
@@ -141,9 +153,14 @@ class Probe:
                                       ctypes.POINTER(ctypes.c_uint)]
         self.x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
         self.x.XFree.argtypes = [ctypes.c_void_p]
+        self.x.XFlush.argtypes = [ctypes.c_void_p]
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         # Windows come and go between listing and asking: such errors are expected, not fatal.
         self._ignore = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
         self.x.XSetErrorHandler(self._ignore)
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
         self.display = self.x.XOpenDisplay(display.encode())
         check(self.display, "cannot open " + display)
         self.root = self.x.XDefaultRootWindow(self.display)
@@ -151,6 +168,13 @@ class Probe:
 
     def close(self):
         self.x.XCloseDisplay(ctypes.c_void_p(self.display))
+
+    def click(self, x, y):
+        """A synthetic press and release of the first button at root coordinates, through XTEST."""
+        self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
+        self.xtst.XTestFakeButtonEvent(self.display, 1, True, 0)
+        self.xtst.XTestFakeButtonEvent(self.display, 1, False, 0)
+        self.x.XFlush(self.display)
 
     def full_screen_windows(self):
         root, parent = ctypes.c_ulong(), ctypes.c_ulong()
@@ -220,8 +244,12 @@ def one_run(size, index):
         probe = Probe(s.display, size)
         try:
             program = s.start_probe(SCRIPT, env=REAL_PAGES)
-            program.wait_report("ready", timeout=40)
+            card = program.wait_report("ready", timeout=40)
+            main = s.wait_window("Pictavo")
+            left, top = s.geometry(main)[:2]
             before = probe.full_screen_windows()
+            t0 = time.time()
+            probe.click(left + int(card["x"]), top + int(card["y"]))
             frames = os.path.join(s.cache_folder, "frames")
             t_map = t_pixels = None
             expected = bmp = None
@@ -236,33 +264,35 @@ def one_run(size, index):
                 if t_map is None:
                     if probe.full_screen_windows() - before:
                         t_map = now
-                elif expected is None:
+                elif expected is None and bmp is not None:
                     expected = bmp_patch(bmp, cx, cy, PATCH, PATCH)
                     check(bytes.fromhex("3050c0") in expected[0], "the centre window is not in the captured image")
                 if expected is not None and probe.grab(cx, cy, PATCH, PATCH) == expected:
                     t_pixels = time.time()
                 time.sleep(0.002)
             check(t_pixels is not None, "the overlay never showed the frozen screen")
-            start = program.wait_report("start")
-            check(start["answer"] == "ok", "start_tool: %r" % start["answer"])
             overlay = program.wait_report("overlay", timeout=30)
             overlay.update(program.wait_report("drawn"))
             check(overlay["canvas"] == list(size), "overlay canvas %r" % overlay["canvas"])
             t_bmp = os.stat(bmp).st_mtime
             ms = lambda v: v * 1000.0  # noqa: E731
-            t0 = start["t0"]
             return {
-                "pause + copy + BMP write": ms(t_bmp) - t0,
+                "click -> BMP written (hide, pause, copy, write)": ms(t_bmp - t0),
                 "BMP written -> window mapped": ms(t_map - t_bmp),
                 "mapped -> page navigation start": overlay["origin"] - ms(t_map),
                 "navigation start -> page script": overlay["loaded"] - overlay["origin"],
                 "page script -> #screen drawn": overlay["drawn"] - overlay["loaded"],
                 "  replayed: get_capture": overlay["replay"]["get_capture"],
-                "  replayed: fetch + blob": overlay["replay"]["fetch"],
-                "  replayed: decode": overlay["replay"]["decode"],
-                "  replayed: drawImage": overlay["replay"]["draw"],
+                "  replayed: fetch + arrayBuffer": overlay["replay"]["fetch"],
+                "  replayed: BMP rows -> ImageData": overlay["replay"]["parse"],
+                "  replayed: putImageData": overlay["replay"]["put"],
+                "  (other way) fetch + blob": overlay["replay"]["fetch_blob"],
+                "  (other way) image decoder": overlay["replay"]["decoder"],
+                "  (other way) drawImage of it": overlay["replay"]["draw_decoded"],
+                "  (other way) createImageBitmap": overlay["replay"]["bitmap"],
+                "  (other way) drawImage of that": overlay["replay"]["draw_bitmap"],
                 "drawn -> pixels on screen": ms(t_pixels) - overlay["drawn"],
-                "total (t0 -> pixels)": ms(t_pixels) - t0,
+                "total (click -> pixels)": ms(t_pixels - t0),
                 "bmp_bytes": os.path.getsize(bmp),
             }
         finally:
@@ -271,10 +301,10 @@ def one_run(size, index):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--sizes", default="1920x1080,3840x2160")
     options = parser.parse_args()
-    build = os.path.join(ROOT, "build-e2e")
+    build = os.path.join(ROOT, os.environ.get("PICTAVO_BUILD_DIR", "build-e2e"))
     os.environ.setdefault("PICTAVO_PROGRAM", os.path.join(build, "native", "pictavo"))
     os.environ.setdefault("PICTAVO_E2E_PROGRAM", os.path.join(build, "tests", "e2e", "pictavo_e2e"))
     for variable in ("PICTAVO_E2E_PROGRAM",):
@@ -285,7 +315,7 @@ def main():
         runs = []
         for index in range(options.runs):
             runs.append(one_run(size, index))
-            print("%s run %d: total %.0f ms" % (text, index + 1, runs[-1]["total (t0 -> pixels)"]), flush=True)
+            print("%s run %d: total %.0f ms" % (text, index + 1, runs[-1]["total (click -> pixels)"]), flush=True)
         print("\n%s, medians of %d runs (ms), BMP %d bytes:" % (text, len(runs), runs[0]["bmp_bytes"]))
         for key in runs[0]:
             if key == "bmp_bytes":

@@ -181,6 +181,59 @@ if (page.endsWith('preview.html')) {
         check("Pictavo:" not in program.stderr(), program.stderr())
 
 
+def second_capture_shows_the_new_screen():
+    # The first overlay waits for a file the test writes once the screen has changed, then starts
+    # the next capture; each overlay reports the frame it drew.
+    script = SCRIPT_HEAD.replace("MODE", "'region'") + """
+if (page.endsWith('overlay.html')) {
+  const canvas = document.getElementById('screen');
+  for (let i = 0; i < 400 && (document.getElementById('loading') || canvas.width === 0); i++) await pause(50);
+  const payload = await core.call_command('get_capture');
+  const centre = Array.from(canvas.getContext('2d').getImageData(960, 540, 1, 1).data.slice(0, 3));
+  report('overlay-' + payload.imagePath, centre);
+  // The file names the capture whose overlay starts the next one.
+  const go = core.file_url(payload.imagePath.replace(/frames\/[^/]*$/, 'go'));
+  for (let i = 0; i < 600; i++) {
+    const answer = await fetch(go + '?v=' + Date.now());
+    if (answer.ok) {
+      if (payload.imagePath.endsWith(await answer.text())) await core.call_command('start_tool', {mode: 'region'});
+      break;
+    }
+    await pause(50);
+  }
+}
+"""
+    with Session("overlay-real-second", wm=True) as s:
+        first = start_test_window(s, "First window", "300x220+810+430", "#c03030")
+        s.xdotool("mousemove", 1900, 20)
+        program = s.start_probe(script, env=REAL_PAGES)
+        check(program.wait_report("start") == "ok", "start_tool region")
+        bmps = wait_until(lambda: frames(s, "capture-*.bmp"), timeout=40, what="the first capture")
+        check(program.wait_report("overlay-" + bmps[0], timeout=40) == [0xc0, 0x30, 0x30],
+              "the first overlay does not show the first window")
+        # Under the open overlay the screen changes; then the next capture starts at once.
+        s.xdotool("windowunmap", first)
+        start_test_window(s, "Second window", "300x220+810+430", "#30a050")
+        with open(os.path.join(s.cache_folder, "go"), "w") as f:
+            f.write(os.path.basename(bmps[0]))
+        both = wait_until(lambda: len(frames(s, "capture-*.bmp")) == 2 and frames(s, "capture-*.bmp"),
+                          timeout=40, what="the second capture")
+        second = [path for path in both if path != bmps[0]][0]
+        check(program.wait_report("overlay-" + second, timeout=40) == [0x30, 0xa0, 0x50],
+              "the second overlay does not show the new screen")
+        _, _, frozen = read_bmp(second)
+        expected = crop(frozen, 900, 500, 120, 80)
+        check(expected != crop(read_bmp(bmps[0])[2], 900, 500, 120, 80), "both captures hold the same screen")
+
+        def shows_second():
+            _, _, screen = read_rgb(s, s.screenshot("e2e-overlay-real-second"))
+            return first_difference(expected, crop(screen, 900, 500, 120, 80), 900, 500) is None
+        wait_until(shows_second, timeout=20, interval=0.5, what="the screen to show the second capture")
+        check(len(s.visible_windows("Pictavo")) == 1, "more than one overlay is open")
+        check("Pictavo:" not in program.stderr(), program.stderr())
+
+
 if __name__ == "__main__":
     sys.exit(main({"region_overlay_shows_frozen_screen_and_confirms": region_overlay_shows_frozen_screen_and_confirms,
-                   "preview_copy_puts_png_on_clipboard": preview_copy_puts_png_on_clipboard}))
+                   "preview_copy_puts_png_on_clipboard": preview_copy_puts_png_on_clipboard,
+                   "second_capture_shows_the_new_screen": second_capture_shows_the_new_screen}))

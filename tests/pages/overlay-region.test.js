@@ -2,7 +2,7 @@
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { launchPages } = require('./harness');
-const { openOverlay, waitForTool, patternColour, hex, capturePayload, imagePath } = require('./fixtures/overlay-preview/capture-image');
+const { openOverlay, waitForTool, patternColour, hex, capturePayload, imagePath, patternBmp } = require('./fixtures/overlay-preview/capture-image');
 
 let pages;
 before(async () => { pages = await launchPages(); });
@@ -407,6 +407,7 @@ test('a failed load shows its text in place of the notice and no key works', asy
     { name: 'refused', answers: { get_capture: { error: 'No active capture' } }, shown: 'No active capture' },
     { name: 'missing file', files: {}, shown: 'Error: The captured screen could not be loaded (404)' },
     { name: 'not an image', files: { [imagePath]: Buffer.from('BM not really') }, shown: 'Error: The captured screen could not be loaded' },
+    { name: 'cut short', files: { [imagePath]: patternBmp(64, 32).subarray(0, 122 + 64 * 4 * 20) }, shown: 'Error: The captured screen could not be loaded' },
   ];
   for (const { name, answers, files, shown } of cases) {
     const app = await openOverlay(pages, { mode: 'region', answers, files });

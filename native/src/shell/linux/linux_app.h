@@ -13,6 +13,7 @@
 #include "shell/linux/job_pool.h"
 #include "shell/linux/main_thread.h"
 #include "shell/linux/single_instance.h"
+#include "shell/linux/spare_view.h"
 #include "shell/shell_builder.h"
 
 namespace pictavo::shell::gtk {
@@ -45,6 +46,7 @@ class LinuxApp : public App {
   Status prepare_web_context();
   WebKitWebContext* web_context() const { return context_; }
   WebKitUserContentFilter* request_filter() const { return filter_; }
+  SpareView& spare_view() { return spare_view_; }
 
   const ShellBuilder& builder() const { return builder_; }
   const AppConfig& config() const { return config_; }
@@ -64,6 +66,7 @@ class LinuxApp : public App {
   JobPool jobs_{64};
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentFilter* filter_ = nullptr;
+  SpareView spare_view_;
   std::unique_ptr<InstanceGuard> guard_;
   std::atomic<int> exit_code_{0};
 

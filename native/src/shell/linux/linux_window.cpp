@@ -70,7 +70,8 @@ Result<std::shared_ptr<LinuxWindow>> LinuxWindow::create(LinuxApp& app, const Wi
     gtk_widget_set_app_paintable(widget, TRUE);
   }
 
-  WebKitWebView* view = create_page_view(app, self, spec);
+  WebKitWebView* view = app.spare_view().take(app);
+  attach_page_view(view, self, spec);
   self->view_ = view;
   if (spec.background && !spec.transparent) set_window_background(widget, view, *spec.background);
   if (spec.transparent) {
@@ -80,6 +81,7 @@ Result<std::shared_ptr<LinuxWindow>> LinuxWindow::create(LinuxApp& app, const Wi
   }
   if (!spec.decorations && spec.resizable) enable_edge_resize(window, GTK_WIDGET(view));
   gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view));
+  g_object_unref(view);  // the window holds it now
   gtk_widget_show(GTK_WIDGET(view));
 
   auto* raw = self.get();

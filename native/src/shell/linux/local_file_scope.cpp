@@ -1,15 +1,22 @@
 #include "shell/linux/local_file_scope.h"
 
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <string>
+#include <vector>
 
 namespace pictavo::shell::gtk {
 namespace {
+
+constexpr int kFileFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -37,50 +44,117 @@ std::optional<std::string> decode_segment(std::string_view segment) {
   return out;
 }
 
-std::optional<std::string> real_path_of(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
-  if (!resolved) return std::nullopt;
-  return std::string(resolved.get());
-}
-
-}  // namespace
-
-LocalFileCheck check_local_file(std::string_view url_path, const std::filesystem::path& root) {
-  LocalFileCheck refused;
-  if (url_path.size() < 2 || url_path.front() != '/') return refused;
-
-  std::string decoded;
+std::optional<std::vector<std::string>> decode_segments(std::string_view url_path) {
+  if (url_path.size() < 2 || url_path.front() != '/') return std::nullopt;
+  std::vector<std::string> segments;
   std::size_t start = 1;
   while (start <= url_path.size()) {
     std::size_t end = url_path.find('/', start);
     if (end == std::string_view::npos) end = url_path.size();
     auto segment = decode_segment(url_path.substr(start, end - start));
-    if (!segment || segment->empty() || *segment == "." || *segment == "..") return refused;
-    decoded += '/';
-    decoded += *segment;
+    if (!segment || segment->empty() || *segment == "." || *segment == "..") return std::nullopt;
+    segments.push_back(std::move(*segment));
     start = end + 1;
   }
+  return segments;
+}
 
-  auto real_root = real_path_of(root.string());
-  if (!real_root) return refused;
-  auto real = real_path_of(decoded);
-  if (!real) {
-    // Tell a missing file inside the scope from a refusal, without following anything out.
-    std::string parent = std::filesystem::path(decoded).parent_path().string();
-    auto real_parent = real_path_of(parent);
-    if (real_parent && (*real_parent == *real_root || real_parent->rfind(*real_root + "/", 0) == 0)) {
-      refused.refusal = LocalFileRefusal::not_found;
-    }
-    return refused;
+std::vector<std::string> segments_of(const std::filesystem::path& path) {
+  std::vector<std::string> out;
+  for (const auto& part : path) {
+    if (part == "/" || part.empty() || part == ".") continue;
+    out.push_back(part.string());
   }
-  if (real->rfind(*real_root + "/", 0) != 0) return refused;
+  return out;
+}
 
+// The segments after `root`'s, when the path starts with all of them and goes further.
+std::optional<std::vector<std::string>> below(const std::vector<std::string>& path,
+                                              const std::vector<std::string>& root) {
+  if (path.size() <= root.size()) return std::nullopt;
+  for (std::size_t i = 0; i < root.size(); ++i) {
+    if (path[i] != root[i]) return std::nullopt;
+  }
+  return std::vector<std::string>(path.begin() + static_cast<std::ptrdiff_t>(root.size()), path.end());
+}
+
+std::optional<std::filesystem::path> real_path_of(const std::filesystem::path& path) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+  if (!resolved) return std::nullopt;
+  return std::filesystem::path(resolved.get());
+}
+
+LocalFileRefusal refusal_for(int error) {
+  return error == ENOENT ? LocalFileRefusal::not_found : LocalFileRefusal::outside_scope;
+}
+
+// The kernel resolves the whole path at once; -1 with errno, ENOSYS where it cannot.
+int open_with_openat2(int root_fd, const std::string& relative) {
+  open_how how{};
+  how.flags = static_cast<std::uint64_t>(kFileFlags);
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  for (;;) {
+    long fd = syscall(SYS_openat2, root_fd, relative.c_str(), &how, sizeof how);
+    if (fd >= 0 || errno != EAGAIN) return static_cast<int>(fd);
+    // EAGAIN: a rename raced the lookup; the kernel asks to try again.
+  }
+}
+
+// Each folder is opened relative to the one before, without following a link.
+int open_by_components(int root_fd, const std::vector<std::string>& segments) {
+  UniqueFd folder;
+  int at = root_fd;
+  for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
+    int next = openat(at, segments[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) return -1;
+    folder.reset(next);
+    at = folder.get();
+  }
+  return openat(at, segments.back().c_str(), kFileFlags);
+}
+
+}  // namespace
+
+LocalFile open_local_file(std::string_view url_path, const std::filesystem::path& root, LocalFileWalk walk) {
+  LocalFile result;
+  auto segments = decode_segments(url_path);
+  if (!segments) return result;
+
+  // The cache folder itself may be reached through a link (a moved ~/.cache); nothing below it.
+  auto rest = below(*segments, segments_of(root));
+  if (!rest) {
+    auto real_root = real_path_of(root);
+    if (real_root) rest = below(*segments, segments_of(*real_root));
+  }
+  if (!rest) return result;
+
+  UniqueFd root_fd(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!root_fd.valid()) return result;
+
+  int fd = -1;
+  if (walk == LocalFileWalk::automatic) {
+    std::string relative;
+    for (const auto& part : *rest) relative += (relative.empty() ? "" : "/") + part;
+    fd = open_with_openat2(root_fd.get(), relative);
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM)) fd = open_by_components(root_fd.get(), *rest);
+  } else {
+    fd = open_by_components(root_fd.get(), *rest);
+  }
+  if (fd < 0) {
+    result.refusal = refusal_for(errno);
+    return result;
+  }
+  UniqueFd file(fd);
   struct stat info {};
-  if (stat(real->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    refused.refusal = LocalFileRefusal::not_found;
-    return refused;
+  if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    result.refusal = LocalFileRefusal::not_found;
+    return result;
   }
-  return LocalFileCheck{*real, true, LocalFileRefusal::outside_scope};
+  result.fd = std::move(file);
+  result.size = static_cast<std::uint64_t>(info.st_size);
+  result.name = rest->back();
+  result.allowed = true;
+  return result;
 }
 
 }  // namespace pictavo::shell::gtk

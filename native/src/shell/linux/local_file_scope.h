@@ -1,24 +1,37 @@
 #pragma once
-// The local-file protocol's check: the URL path of a file_url names a real file below the
-// cache folder, after every symbolic link is resolved; anything else is refused.
+// The local-file protocol's open: the URL path of a file_url names a regular file below the
+// cache folder, reached without following any link below that folder. The file is opened
+// relative to a descriptor of the cache folder, so swapping a folder for a link between a check
+// and the open cannot lead outside, and without blocking, so a FIFO or device cannot hold the
+// event loop.
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
-#include "core/result.h"
+#include "shell/linux/unique_fd.h"
 
 namespace pictavo::shell::gtk {
 
 enum class LocalFileRefusal { outside_scope, not_found };
 
-struct LocalFileCheck {
-  std::filesystem::path real_path;  // set when allowed
+// How the path below the cache folder is resolved: by the kernel (openat2, refusing links and
+// escapes) where it has it, else one component at a time without following links.
+enum class LocalFileWalk { automatic, component_walk };
+
+struct LocalFile {
+  UniqueFd fd;            // open for reading; valid when allowed
+  std::uint64_t size = 0;
+  std::string name;       // the last path component, for the content type
   bool allowed = false;
   LocalFileRefusal refusal = LocalFileRefusal::outside_scope;
 };
 
 // `url_path` is the percent-encoded path of the URL ("/home/u/.cache/<id>/frames/a.bmp").
 // Refused: relative paths, empty, "." or ".." segments, doubled separators, encoded separators
-// or NUL, and every path whose real location is not strictly inside `root`'s real location.
-LocalFileCheck check_local_file(std::string_view url_path, const std::filesystem::path& root);
+// or NUL, paths not below `root` (as given or as its real location), links below `root`, and
+// anything but a regular file. `root` itself may be or lie under a link.
+LocalFile open_local_file(std::string_view url_path, const std::filesystem::path& root,
+                          LocalFileWalk walk = LocalFileWalk::automatic);
 
 }  // namespace pictavo::shell::gtk

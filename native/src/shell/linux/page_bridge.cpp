@@ -156,12 +156,12 @@ void add_script(WebKitUserContentManager* manager, const std::string& source, We
 
 }  // namespace
 
-WebKitWebView* create_page_view(LinuxApp& app, const std::shared_ptr<LinuxWindow>& window, const WindowSpec& spec) {
+WebKitWebView* create_page_view(LinuxApp& app, WebKitWebView* related) {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   const auto& builder = app.builder();
+  auto* context = new ViewContext{&app, {}};
   if (app.config().page_global_object) {
     add_script(manager, shell_page_script(builder.page_call_key), WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
-    auto* context = new ViewContext{&app, window};
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeChannel, nullptr);
     g_signal_connect_data(manager, (std::string("script-message-with-reply-received::") + kBridgeChannel).c_str(),
                           G_CALLBACK(on_call), context,
@@ -174,24 +174,39 @@ WebKitWebView* create_page_view(LinuxApp& app, const std::shared_ptr<LinuxWindow
   }
   webkit_user_content_manager_add_filter(manager, app.request_filter());
   if (!builder.test_hooks.page_script.empty()) {
-    add_script(manager, builder.test_hooks.page_script, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
+    // A spare view's placeholder document is the shell's, not a page under test.
+    std::string guarded = "if (location.href !== " + nlohmann::json(std::string(kSparePageUri)).dump() + ") {\n" +
+                          builder.test_hooks.page_script + "\n}";
+    add_script(manager, guarded, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
   }
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(), "user-content-manager",
-                                            manager, nullptr));
+  // A related view shares the running web process: no process start for a new window.
+  // (It then takes the related view's web context, which is ours.)
+  auto* view = WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager,
+                                                      "related-view", related, nullptr)
+                                       : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
+                                                      "user-content-manager", manager, nullptr));
   g_object_unref(manager);
+  if (!app.config().page_global_object) delete context;
+  else g_object_set_data(G_OBJECT(view), "pictavo-view-context", context);
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+  return view;
+}
+
+void attach_page_view(WebKitWebView* view, const std::shared_ptr<LinuxWindow>& window, const WindowSpec& spec) {
+  if (auto* context = static_cast<ViewContext*>(g_object_get_data(G_OBJECT(view), "pictavo-view-context"))) {
+    context->window = window;
+  }
   if (spec.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &clear);
   }
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
-  return view;
 }
 
 void load_page(WebKitWebView* view, const std::string& page) {

@@ -1,14 +1,11 @@
 #include "shell/linux/page_schemes.h"
 
-#include <fcntl.h>
-#include <gio/gunixinputstream.h>
-#include <sys/stat.h>
-
 #include <string>
 #include <string_view>
 
 #include "shell/linux/linux_app.h"
 #include "shell/linux/local_file_scope.h"
+#include "shell/linux/local_file_stream.h"
 #include "shell/linux/page_resolver.h"
 #include "shell/linux/page_script.h"
 
@@ -78,20 +75,13 @@ void serve_local_file(WebKitURISchemeRequest* request, gpointer data) {
   SplitUri uri = split_uri(webkit_uri_scheme_request_get_uri(request));
   auto cache = app.app_cache_folder();
   if (uri.host != "localhost" || !cache) return finish_bytes(request, "Forbidden", 403, "text/plain", true);
-  LocalFileCheck check = check_local_file(uri.path, *cache);
-  if (!check.allowed) {
-    bool missing = check.refusal == LocalFileRefusal::not_found;
+  LocalFile file = open_local_file(uri.path, *cache);
+  if (!file.allowed) {
+    bool missing = file.refusal == LocalFileRefusal::not_found;
     return finish_bytes(request, missing ? "Not found" : "Forbidden", missing ? 404 : 403, "text/plain", true);
   }
-  // The checked path holds no links; refuse one that appeared since.
-  int fd = ::open(check.real_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  struct stat info {};
-  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    if (fd >= 0) ::close(fd);
-    return finish_bytes(request, "Not found", 404, "text/plain", true);
-  }
-  GInputStream* body = g_unix_input_stream_new(fd, TRUE);
-  finish(request, body, static_cast<gint64>(info.st_size), 200, content_type_for(check.real_path.filename().string()), true);
+  GInputStream* body = local_file_stream(std::move(file.fd), file.size);
+  finish(request, body, static_cast<gint64>(file.size), 200, content_type_for(file.name), true);
   g_object_unref(body);
 }
 

@@ -1,0 +1,85 @@
+#include "shell/linux/spare_view.h"
+
+#include "shell/linux/linux_app.h"
+#include "shell/linux/page_bridge.h"
+
+namespace pictavo::shell::gtk {
+namespace {
+
+// After the page of the window that took the spare has loaded, so that making the next one
+// never competes with that page's first paint.
+constexpr guint kRefillDelayMs = 1000;
+
+}  // namespace
+
+WebKitWebView* SpareView::take(LinuxApp& app) {
+  WebKitWebView* view = view_;
+  view_ = nullptr;
+  if (!view) {
+    view = create_page_view(app, anchor_);
+    g_object_ref_sink(view);
+  }
+  set_anchor(view);
+  wait_for_load(app, view);
+  return view;
+}
+
+void SpareView::wait_for_load(LinuxApp& app, WebKitWebView* view) {
+  if (waiting_ || pending_ != 0) return;
+  struct Wait {
+    SpareView* spare;
+    LinuxApp* app;
+  };
+  waiting_ = true;
+  // Once per taken view: the handler disconnects itself at the end of its first load.
+  g_signal_connect_data(
+      view, "load-changed", G_CALLBACK(+[](WebKitWebView* loaded, WebKitLoadEvent event, gpointer data) {
+        if (event != WEBKIT_LOAD_FINISHED) return;
+        auto* wait = static_cast<Wait*>(data);
+        SpareView* spare = wait->spare;
+        LinuxApp* owner = wait->app;
+        g_signal_handlers_disconnect_by_data(loaded, data);  // frees `wait`
+        spare->refill_later(*owner);
+      }),
+      new Wait{this, &app},
+      [](gpointer data, GClosure*) {
+        // Also when the view goes before its load ends: the next taken view is waited for.
+        auto* wait = static_cast<Wait*>(data);
+        wait->spare->waiting_ = false;
+        delete wait;
+      },
+      GConnectFlags{});
+}
+
+void SpareView::refill_later(LinuxApp& app) {
+  if (pending_ != 0 || view_) return;
+  struct Refill {
+    SpareView* spare;
+    LinuxApp* app;
+  };
+  pending_ = g_timeout_add_full(
+      G_PRIORITY_LOW, kRefillDelayMs,
+      [](gpointer data) -> gboolean {
+        auto* refill = static_cast<Refill*>(data);
+        refill->spare->pending_ = 0;
+        refill->spare->refill(*refill->app);
+        return G_SOURCE_REMOVE;
+      },
+      new Refill{this, &app}, [](gpointer data) { delete static_cast<Refill*>(data); });
+}
+
+void SpareView::refill(LinuxApp& app) {
+  if (view_) return;
+  view_ = create_page_view(app, anchor_);
+  g_object_ref_sink(view_);
+  set_anchor(view_);
+  webkit_web_view_load_html(view_, "<!doctype html><title></title>", kSparePageUri);
+}
+
+void SpareView::set_anchor(WebKitWebView* view) {
+  if (anchor_) g_object_remove_weak_pointer(G_OBJECT(anchor_), reinterpret_cast<gpointer*>(&anchor_));
+  anchor_ = view;
+  g_object_add_weak_pointer(G_OBJECT(anchor_), reinterpret_cast<gpointer*>(&anchor_));
+}
+
+}  // namespace pictavo::shell::gtk
