@@ -55,7 +55,7 @@ function fieldDensity() {
 }
 
 function closeRuler() {
-  core.call_command('close_window', { label: 'ruler' }).then(
+  core.call_command('close_window', { label: 'ruler', reopenMain: true }).then(
     () => core.call_command('reopen_main').catch(ignore),
     ignore,
   );

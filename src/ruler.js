@@ -176,7 +176,7 @@ function rememberSize() {
 function returnToMain() {
   if (closing) return;
   closing = true;
-  core.call_command('close_window', { label: 'ruler' }).then(
+  core.call_command('close_window', { label: 'ruler', reopenMain: true }).then(
     () => core.call_command('reopen_main').catch(ignore),
     () => { closing = false; },
   );

@@ -332,8 +332,8 @@ describe('leaving', () => {
       await app.waitForCall('reopen_main');
       const calls = (await app.calls()).filter((c) => c.name !== 'get_settings');
       assert.deepEqual(calls.map((c) => [c.name, c.args]), [
-        ['close_window', { label: 'ruler' }],
-        ['close_window', { label: 'ruler' }],
+        ['close_window', { label: 'ruler', reopenMain: true }],
+        ['close_window', { label: 'ruler', reopenMain: true }],
         ['reopen_main', {}],
       ]);
     } finally {

@@ -519,7 +519,7 @@ describe('window', () => {
         else await app.page.keyboard.press('Escape');
         await app.waitForCall('reopen_main');
         const calls = (await app.calls()).filter((c) => c.name !== 'get_settings');
-        assert.deepEqual(calls.map((c) => [c.name, c.args]), [['close_window', { label: 'ruler' }], ['reopen_main', {}]], how);
+        assert.deepEqual(calls.map((c) => [c.name, c.args]), [['close_window', { label: 'ruler', reopenMain: true }], ['reopen_main', {}]], how);
         assert.equal(await app.page.evaluate(() => window.clicksSeen), 0, `${how}: the click stays on the button`);
       } finally {
         await app.close();
