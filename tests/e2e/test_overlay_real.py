@@ -204,7 +204,7 @@ if (page.endsWith('overlay.html')) {
 }
 """
     with Session("overlay-real-second", wm=True) as s:
-        first = start_test_window(s, "First window", "300x220+810+430", "#c03030")
+        first = s.test_window("First window", "300x220+810+430", "#c03030")
         s.xdotool("mousemove", 1900, 20)
         program = s.start_probe(script, env=REAL_PAGES)
         check(program.wait_report("start") == "ok", "start_tool region")
@@ -213,7 +213,11 @@ if (page.endsWith('overlay.html')) {
               "the first overlay does not show the first window")
         # Under the open overlay the screen changes; then the next capture starts at once.
         s.xdotool("windowunmap", first)
-        start_test_window(s, "Second window", "300x220+810+430", "#30a050")
+        # Under the overlay it cannot be seen painted: mapped is all there is to wait for.
+        s._helpers.append(subprocess.Popen(["xmessage", "-geometry", "300x220+810+430", "-bg", "#30a050", "-fg", "#ffffff",
+                                            "-title", "Second window", "Second window"], env=s.env,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True))
+        s.wait_window("Second window", timeout=20)
         with open(os.path.join(s.cache_folder, "go"), "w") as f:
             f.write(os.path.basename(bmps[0]))
         both = wait_until(lambda: len(frames(s, "capture-*.bmp")) == 2 and frames(s, "capture-*.bmp"),
