@@ -74,11 +74,7 @@ def each_default_starts_its_tool():
                            ("ctrl+shift+c", overlay("color")), ("ctrl+shift+m", overlay("magnifier")),
                            ("ctrl+shift+1", overlay("variable"))]:
             press_and_wait(s, program, keys, page)
-        # The ruler has no window yet: its shortcut must do no harm.
-        pages = len(program.reports())
-        s.xdotool("key", "ctrl+shift+r")
-        press_and_wait(s, program, "ctrl+shift+4", PREVIEW)
-        check(len(program.reports()) == pages + 1, "the ruler shortcut opened a page: %r" % program.reports()[pages:])
+        press_and_wait(s, program, "ctrl+shift+r", "/ruler.html")
         check(program.alive(), "Pictavo ended:\n" + program.stderr())
 
 
