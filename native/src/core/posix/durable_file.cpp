@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "core/os_error_text.h"
+#include "core/posix/unique_fd.h"
 
 namespace pictavo {
 
@@ -28,29 +29,7 @@ constexpr std::size_t kTemporaryRandomLength = 12;
 constexpr int kMaxLinkHops = 40;
 constexpr int kMaxSetAsideCounter = 1000;
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  Fd(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes now, so a failure to close (the last chance for a write error to show) is seen.
-  int close() { return ::close(std::exchange(fd_, -1)); }
-
- private:
-  int fd_;
-};
+using Fd = posix::UniqueFd;
 
 struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }

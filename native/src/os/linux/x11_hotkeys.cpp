@@ -25,7 +25,7 @@
 #include "core/os_error_text.h"
 #include "os/hotkeys.h"
 #include "os/linux/key_repeat_filter.h"
-#include "os/linux/owned_fd.h"
+#include "core/posix/unique_fd.h"
 
 namespace pictavo::os {
 
@@ -64,7 +64,7 @@ unsigned x_modifiers(std::uint32_t flags) {
 
 class X11HotkeyListener : public HotkeyListener {
  public:
-  X11HotkeyListener(DisplayPtr display, OwnedFd wake, std::shared_ptr<WakeDirectory> directory)
+  X11HotkeyListener(DisplayPtr display, posix::UniqueFd wake, std::shared_ptr<WakeDirectory> directory)
       : display_(std::move(display)),
         xcb_(XGetXCBConnection(display_.get())),
         root_(DefaultRootWindow(display_.get())),
@@ -255,7 +255,7 @@ class X11HotkeyListener : public HotkeyListener {
   DisplayPtr display_;
   xcb_connection_t* xcb_;
   Window root_;
-  OwnedFd wake_;
+  posix::UniqueFd wake_;
   std::shared_ptr<WakeDirectory> directory_;
   std::uint32_t thread_id_;
   unsigned numlock_mask_ = 0;
@@ -268,7 +268,7 @@ class X11Hotkeys : public Hotkeys {
   Result<std::unique_ptr<HotkeyListener>> open_listener() override {
     DisplayPtr display(XOpenDisplay(nullptr));
     if (!display) return make_error("Could not access the display");
-    OwnedFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    posix::UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!wake.valid()) return errno_error(errno);
     return std::unique_ptr<HotkeyListener>(
         std::make_unique<X11HotkeyListener>(std::move(display), std::move(wake), directory_));

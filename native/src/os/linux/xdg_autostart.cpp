@@ -12,7 +12,7 @@
 #include "core/os_error_text.h"
 #include "os/autostart.h"
 #include "os/linux/desktop_entry.h"
-#include "os/linux/owned_fd.h"
+#include "core/posix/unique_fd.h"
 
 namespace pictavo::os {
 
@@ -63,7 +63,7 @@ class TemporaryFile {
 
  private:
   std::string path_;
-  OwnedFd fd_;
+  posix::UniqueFd fd_;
   bool renamed_ = false;
   int open_error_ = 0;
 };

@@ -102,7 +102,7 @@ int open_with_openat2(int root_fd, const std::string& relative) {
 
 // Each folder is opened relative to the one before, without following a link.
 int open_by_components(int root_fd, const std::vector<std::string>& segments) {
-  UniqueFd folder;
+  posix::UniqueFd folder;
   int at = root_fd;
   for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
     int next = openat(at, segments[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -128,7 +128,7 @@ LocalFile open_local_file(std::string_view url_path, const std::filesystem::path
   }
   if (!rest) return result;
 
-  UniqueFd root_fd(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  posix::UniqueFd root_fd(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!root_fd.valid()) return result;
 
   int fd = -1;
@@ -144,7 +144,7 @@ LocalFile open_local_file(std::string_view url_path, const std::filesystem::path
     result.refusal = refusal_for(errno);
     return result;
   }
-  UniqueFd file(fd);
+  posix::UniqueFd file(fd);
   struct stat info {};
   if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     result.refusal = LocalFileRefusal::not_found;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/linux/unique_fd.h"
+#include "core/posix/unique_fd.h"
 
 namespace pictavo::shell::gtk {
 
@@ -20,7 +20,7 @@ enum class LocalFileRefusal { outside_scope, not_found };
 enum class LocalFileWalk { automatic, component_walk };
 
 struct LocalFile {
-  UniqueFd fd;            // open for reading; valid when allowed
+  posix::UniqueFd fd;            // open for reading; valid when allowed
   std::uint64_t size = 0;
   std::string name;       // the last path component, for the content type
   bool allowed = false;

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "shell/linux/unique_fd.h"
+#include "core/posix/unique_fd.h"
 
 namespace pictavo::shell::gtk {
 
 // A new stream (the caller owns the reference) over the file's bytes; `size` is its length.
-GInputStream* local_file_stream(UniqueFd fd, std::uint64_t size);
+GInputStream* local_file_stream(posix::UniqueFd fd, std::uint64_t size);
 
 }  // namespace pictavo::shell::gtk

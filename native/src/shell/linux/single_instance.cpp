@@ -88,7 +88,7 @@ void set_timeout(int fd, int seconds) {
 Result<GuardOutcome> hand_over(const sockaddr_un& address, const SecondStart& this_start) {
   // The running copy may hold the lock a moment before its socket listens.
   for (int attempt = 0; attempt < 50; ++attempt) {
-    UniqueFd connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    posix::UniqueFd connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!connection.valid()) return make_error(errno_text("the instance socket cannot be created"));
     set_timeout(connection.get(), 5);
     if (::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
@@ -113,7 +113,7 @@ Result<GuardOutcome> claim_single_instance(const std::filesystem::path& runtime_
   auto address = socket_address(socket_path);
   if (!address) return std::move(address).take_error();
 
-  UniqueFd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  posix::UniqueFd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
   if (!lock.valid()) return make_error(errno_text("the instance lock cannot be opened"));
   if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) return make_error(errno_text("the instance lock cannot be taken"));
@@ -122,7 +122,7 @@ Result<GuardOutcome> claim_single_instance(const std::filesystem::path& runtime_
 
   // We hold the lock: any socket file is a leftover of a copy that died.
   ::unlink(socket_path.c_str());
-  UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  posix::UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!listener.valid()) return make_error(errno_text("the instance socket cannot be created"));
   mode_t old_mask = ::umask(0077);
   int bound = ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
@@ -136,7 +136,7 @@ void InstanceGuard::listen(std::function<void(SecondStart)> on_start) {
   int listener = listener_.get();
   std::thread([listener, on_start = std::move(on_start)] {
     for (;;) {
-      UniqueFd connection(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+      posix::UniqueFd connection(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
       if (!connection.valid()) {
         if (errno == EINTR || errno == ECONNABORTED) continue;
         std::fprintf(stderr, "Pictavo: the instance socket stopped: %s\n", std::strerror(errno));

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/result.h"
-#include "shell/linux/unique_fd.h"
+#include "core/posix/unique_fd.h"
 
 namespace pictavo::shell::gtk {
 
@@ -20,13 +20,13 @@ struct SecondStart {
 
 class InstanceGuard {
  public:
-  InstanceGuard(UniqueFd lock, UniqueFd listener) : lock_(std::move(lock)), listener_(std::move(listener)) {}
+  InstanceGuard(posix::UniqueFd lock, posix::UniqueFd listener) : lock_(std::move(lock)), listener_(std::move(listener)) {}
   // Hears later starts on a thread of its own; `on_start` runs there, once per start.
   void listen(std::function<void(SecondStart)> on_start);
 
  private:
-  UniqueFd lock_;
-  UniqueFd listener_;
+  posix::UniqueFd lock_;
+  posix::UniqueFd listener_;
 };
 
 struct GuardOutcome {

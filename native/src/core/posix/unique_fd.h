@@ -3,9 +3,9 @@
 
 #include <utility>
 
-namespace pictavo::shell::gtk {
+namespace pictavo::posix {
 
-// Owns one file descriptor.
+// Owns one file descriptor (the shell, the OS services and the settings file all hold them).
 class UniqueFd {
  public:
   UniqueFd() = default;
@@ -22,6 +22,8 @@ class UniqueFd {
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
   int release() { return std::exchange(fd_, -1); }
+  // Closes now, so a failure to close (the last chance for a write error to show) is seen.
+  int close() { return ::close(std::exchange(fd_, -1)); }
   void reset(int fd = -1) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
@@ -31,4 +33,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace pictavo::shell::gtk
+}  // namespace pictavo::posix
