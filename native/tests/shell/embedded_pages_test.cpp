@@ -1,5 +1,5 @@
 #include "config/app_config.h"
-#include "shell/linux/page_resolver.h"
+#include "shell/protocol/page_resolver.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace pictavo::shell::gtk {
+namespace pictavo::shell::protocol {
 namespace {
 
 std::string source_file(const std::string& name) {
@@ -73,4 +73,4 @@ TEST(EmbeddedPages, TheRulerPagesAreServedWithAndWithoutTheirExtension) {
 }
 
 }  // namespace
-}  // namespace pictavo::shell::gtk
+}  // namespace pictavo::shell::protocol

@@ -1,4 +1,4 @@
-#include "shell/linux/dbus_menu.h"
+#include "shell/gtk/dbus_menu.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "shell/linux/edge_resize.h"
+#include "shell/gtk/edge_resize.h"
 
 #include <optional>
 

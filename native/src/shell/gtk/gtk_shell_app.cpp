@@ -1,20 +1,20 @@
-#include "shell/linux/linux_app.h"
+#include "shell/gtk/gtk_shell_app.h"
 
 #include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "shell/linux/linux_window.h"
-#include "shell/linux/page_schemes.h"
-#include "shell/linux/request_filter.h"
-#include "shell/linux/status_notifier_item.h"
+#include "shell/gtk/gtk_shell_window.h"
+#include "shell/gtk/page_schemes.h"
+#include "shell/gtk/request_filter.h"
+#include "shell/gtk/status_notifier_item.h"
 
 namespace pictavo::shell::gtk {
 
-LinuxApp::LinuxApp(ShellBuilder builder, AppConfig config) : builder_(std::move(builder)), config_(std::move(config)) {}
+GtkShellApp::GtkShellApp(ShellBuilder builder, AppConfig config) : builder_(std::move(builder)), config_(std::move(config)) {}
 
-Status LinuxApp::prepare_web_context() {
+Status GtkShellApp::prepare_web_context() {
   if (context_) return {};
   // WebKit's data and cache beside the application's folders, not inside the cache folder:
   // that one is the pages' local-file scope and holds only what the program writes there.
@@ -32,53 +32,53 @@ Status LinuxApp::prepare_web_context() {
   return {};
 }
 
-WindowPtr LinuxApp::find_window(std::string_view label) {
+WindowPtr GtkShellApp::find_window(std::string_view label) {
   std::lock_guard lock(windows_mutex_);
   auto it = windows_.find(label);
   return it == windows_.end() ? nullptr : it->second;
 }
 
-Result<WindowPtr> LinuxApp::create_window(const WindowSpec& spec) {
+Result<WindowPtr> GtkShellApp::create_window(const WindowSpec& spec) {
   return main_.call([this, spec]() { return create_window_here(spec); });
 }
 
-Result<WindowPtr> LinuxApp::create_window_here(const WindowSpec& spec) {
+Result<WindowPtr> GtkShellApp::create_window_here(const WindowSpec& spec) {
   if (spec.label.empty()) return make_error("A window needs a label");
   if (find_window(spec.label)) return make_error("A window labelled " + spec.label + " already exists");
   if (auto prepared = prepare_web_context(); !prepared) return std::move(prepared).take_error();
-  auto created = LinuxWindow::create(*this, spec);
+  auto created = GtkShellWindow::create(*this, spec);
   if (!created) return std::move(created).take_error();
   std::lock_guard lock(windows_mutex_);
   windows_[spec.label] = *created;
   return WindowPtr(*created);
 }
 
-void LinuxApp::forget_window(const std::string& label, const LinuxWindow* window) {
+void GtkShellApp::forget_window(const std::string& label, const GtkShellWindow* window) {
   std::lock_guard lock(windows_mutex_);
   auto it = windows_.find(label);
   if (it != windows_.end() && it->second.get() == window) windows_.erase(it);
 }
 
-void LinuxApp::run_blocking_job(std::function<void()> job) { jobs_.run(std::move(job)); }
+void GtkShellApp::run_blocking_job(std::function<void()> job) { jobs_.run(std::move(job)); }
 
-Result<std::filesystem::path> LinuxApp::app_config_folder() {
+Result<std::filesystem::path> GtkShellApp::app_config_folder() {
   const char* base = g_get_user_config_dir();
   if (!base || !*base) return make_error("The configuration folder cannot be determined");
   return std::filesystem::path(base) / config_.identifier;
 }
 
-Result<std::filesystem::path> LinuxApp::app_cache_folder() {
+Result<std::filesystem::path> GtkShellApp::app_cache_folder() {
   const char* base = g_get_user_cache_dir();
   if (!base || !*base) return make_error("The cache folder cannot be determined");
   return std::filesystem::path(base) / config_.identifier;
 }
 
-TrayPtr LinuxApp::find_tray(std::string_view id) {
+TrayPtr GtkShellApp::find_tray(std::string_view id) {
   std::lock_guard lock(trays_mutex_);
   return tray_ && tray_->id() == id ? tray_ : nullptr;
 }
 
-Result<TrayPtr> LinuxApp::create_tray(TraySpec spec) {
+Result<TrayPtr> GtkShellApp::create_tray(TraySpec spec) {
   return main_.call([this, spec = std::move(spec)]() -> Result<TrayPtr> {
     {
       std::lock_guard lock(trays_mutex_);
@@ -95,24 +95,24 @@ Result<TrayPtr> LinuxApp::create_tray(TraySpec spec) {
   });
 }
 
-Result<MenuEntry> LinuxApp::icon_menu_item(std::string id, std::string label, bool enabled, RgbaImage picture,
+Result<MenuEntry> GtkShellApp::icon_menu_item(std::string id, std::string label, bool enabled, RgbaImage picture,
                                            std::optional<std::string> accelerator) {
   return checked_menu_item(std::move(id), std::move(label), enabled, std::move(picture), std::move(accelerator));
 }
 
-Result<MenuEntry> LinuxApp::menu_separator() { return MenuEntry{.separator = true}; }
+Result<MenuEntry> GtkShellApp::menu_separator() { return MenuEntry{.separator = true}; }
 
-Result<Menu> LinuxApp::create_menu(std::vector<MenuEntry> entries) { return checked_menu(std::move(entries)); }
+Result<Menu> GtkShellApp::create_menu(std::vector<MenuEntry> entries) { return checked_menu(std::move(entries)); }
 
-bool LinuxApp::request_exit(int code) {
+bool GtkShellApp::request_exit(int code) {
   exit_code_ = code;
   MainThread::post([] { gtk_main_quit(); });
   return true;
 }
 
-void LinuxApp::release_shell_resources() {
+void GtkShellApp::release_shell_resources() {
   main_.call([this] {
-    std::map<std::string, std::shared_ptr<LinuxWindow>, std::less<>> windows;
+    std::map<std::string, std::shared_ptr<GtkShellWindow>, std::less<>> windows;
     {
       std::lock_guard lock(windows_mutex_);
       windows = windows_;
@@ -121,7 +121,7 @@ void LinuxApp::release_shell_resources() {
   });
 }
 
-void LinuxApp::exit_process(int code) {
+void GtkShellApp::exit_process(int code) {
   std::fflush(stdout);
   std::fflush(stderr);
   // Workers are detached and may still run; leave without running static destructors under them.

@@ -10,20 +10,20 @@
 
 #include "shell/app.h"
 #include "shell/app_config.h"
-#include "shell/linux/job_pool.h"
-#include "shell/linux/main_thread.h"
-#include "shell/linux/single_instance.h"
-#include "shell/linux/spare_view.h"
+#include "shell/gtk/job_pool.h"
+#include "shell/gtk/main_thread.h"
+#include "shell/gtk/single_instance.h"
+#include "shell/gtk/spare_view.h"
 #include "shell/shell_builder.h"
 
 namespace pictavo::shell::gtk {
 
-class LinuxWindow;
+class GtkShellWindow;
 class StatusNotifierItem;
 
-class LinuxApp : public App {
+class GtkShellApp : public App {
  public:
-  LinuxApp(ShellBuilder builder, AppConfig config);
+  GtkShellApp(ShellBuilder builder, AppConfig config);
 
   WindowPtr find_window(std::string_view label) override;
   Result<WindowPtr> create_window(const WindowSpec& spec) override;
@@ -55,7 +55,7 @@ class LinuxApp : public App {
   void keep_guard(std::unique_ptr<InstanceGuard> guard) { guard_ = std::move(guard); }
 
   // Called by a window when it has been destroyed.
-  void forget_window(const std::string& label, const LinuxWindow* window);
+  void forget_window(const std::string& label, const GtkShellWindow* window);
 
  private:
   Result<WindowPtr> create_window_here(const WindowSpec& spec);
@@ -71,7 +71,7 @@ class LinuxApp : public App {
   std::atomic<int> exit_code_{0};
 
   std::mutex windows_mutex_;
-  std::map<std::string, std::shared_ptr<LinuxWindow>, std::less<>> windows_;
+  std::map<std::string, std::shared_ptr<GtkShellWindow>, std::less<>> windows_;
 
   std::mutex trays_mutex_;
   std::shared_ptr<StatusNotifierItem> tray_;  // the session bus carries one item per program

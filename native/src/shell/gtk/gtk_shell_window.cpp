@@ -1,4 +1,4 @@
-#include "shell/linux/linux_window.h"
+#include "shell/gtk/gtk_shell_window.h"
 
 #include <gdk/gdkx.h>
 // Xlib's Status macro would shadow ours.
@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <exception>
 
-#include "shell/linux/edge_resize.h"
-#include "shell/linux/linux_app.h"
-#include "shell/linux/page_bridge.h"
-#include "shell/linux/page_schemes.h"
-#include "shell/linux/window_background.h"
+#include "shell/gtk/edge_resize.h"
+#include "shell/gtk/gtk_shell_app.h"
+#include "shell/gtk/page_bridge.h"
+#include "shell/gtk/page_schemes.h"
+#include "shell/gtk/window_background.h"
 
 namespace pictavo::shell::gtk {
 namespace {
@@ -32,13 +32,13 @@ Error gone_error() { return make_error("The window has been closed"); }
 
 }  // namespace
 
-LinuxWindow::LinuxWindow(LinuxApp& app, const WindowSpec& spec)
+GtkShellWindow::GtkShellWindow(GtkShellApp& app, const WindowSpec& spec)
     : app_(app), label_(spec.label), resizable_(spec.resizable), maximizable_(spec.maximizable) {}
 
-LinuxWindow::~LinuxWindow() = default;
+GtkShellWindow::~GtkShellWindow() = default;
 
-Result<std::shared_ptr<LinuxWindow>> LinuxWindow::create(LinuxApp& app, const WindowSpec& spec) {
-  std::shared_ptr<LinuxWindow> self(new LinuxWindow(app, spec));
+Result<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShellApp& app, const WindowSpec& spec) {
+  std::shared_ptr<GtkShellWindow> self(new GtkShellWindow(app, spec));
   GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(widget);
   self->window_ = widget;
@@ -102,9 +102,9 @@ Result<std::shared_ptr<LinuxWindow>> LinuxWindow::create(LinuxApp& app, const Wi
   return self;
 }
 
-int LinuxWindow::scale() const { return window_ ? gtk_widget_get_scale_factor(window_) : 1; }
+int GtkShellWindow::scale() const { return window_ ? gtk_widget_get_scale_factor(window_) : 1; }
 
-Status LinuxWindow::request(std::function<void(LinuxWindow&)> action) {
+Status GtkShellWindow::request(std::function<void(GtkShellWindow&)> action) {
   if (app_.main_thread().is_current()) {
     if (gone()) return gone_error();
     action(*this);
@@ -116,36 +116,36 @@ Status LinuxWindow::request(std::function<void(LinuxWindow&)> action) {
   return {};
 }
 
-Status LinuxWindow::minimize() {
-  return request([](LinuxWindow& w) {
+Status GtkShellWindow::minimize() {
+  return request([](GtkShellWindow& w) {
     w.minimized_ = true;
     gtk_window_iconify(w.gtk_window());
   });
 }
 
-Status LinuxWindow::restore() {
-  return request([](LinuxWindow& w) {
+Status GtkShellWindow::restore() {
+  return request([](GtkShellWindow& w) {
     w.minimized_ = false;
     gtk_window_deiconify(w.gtk_window());
   });
 }
 
-Status LinuxWindow::show() {
-  return request([](LinuxWindow& w) { gtk_widget_show(w.window_); });
+Status GtkShellWindow::show() {
+  return request([](GtkShellWindow& w) { gtk_widget_show(w.window_); });
 }
 
-Status LinuxWindow::hide() {
-  return request([](LinuxWindow& w) { gtk_widget_hide(w.window_); });
+Status GtkShellWindow::hide() {
+  return request([](GtkShellWindow& w) { gtk_widget_hide(w.window_); });
 }
 
-Status LinuxWindow::close() {
+Status GtkShellWindow::close() {
   // Always posted, so that listeners see it from the loop and may keep the window.
   MainThread::post([self = shared_from_this()] { self->deliver_close(); });
   return {};
 }
 
-Status LinuxWindow::focus() {
-  return request([](LinuxWindow& w) {
+Status GtkShellWindow::focus() {
+  return request([](GtkShellWindow& w) {
     GtkWindow* window = w.gtk_window();
     if (!gtk_widget_get_visible(w.window_) || w.minimized_ || gtk_window_is_active(window)) return;
     GdkWindow* native = gtk_widget_get_window(w.window_);
@@ -154,16 +154,16 @@ Status LinuxWindow::focus() {
   });
 }
 
-Status LinuxWindow::set_topmost(bool on) {
-  return request([on](LinuxWindow& w) { gtk_window_set_keep_above(w.gtk_window(), on); });
+Status GtkShellWindow::set_topmost(bool on) {
+  return request([on](GtkShellWindow& w) { gtk_window_set_keep_above(w.gtk_window(), on); });
 }
 
-Status LinuxWindow::set_taskbar_hidden(bool hidden) {
-  return request([hidden](LinuxWindow& w) { gtk_window_set_skip_taskbar_hint(w.gtk_window(), hidden); });
+Status GtkShellWindow::set_taskbar_hidden(bool hidden) {
+  return request([hidden](GtkShellWindow& w) { gtk_window_set_skip_taskbar_hint(w.gtk_window(), hidden); });
 }
 
-Status LinuxWindow::resize(PhysicalSize inner) {
-  return request([inner](LinuxWindow& w) {
+Status GtkShellWindow::resize(PhysicalSize inner) {
+  return request([inner](GtkShellWindow& w) {
     int s = w.scale();
     int width = to_logical(inner.width, s);
     int height = to_logical(inner.height, s);
@@ -172,8 +172,8 @@ Status LinuxWindow::resize(PhysicalSize inner) {
   });
 }
 
-Status LinuxWindow::resize(LogicalSize inner) {
-  return request([inner](LinuxWindow& w) {
+Status GtkShellWindow::resize(LogicalSize inner) {
+  return request([inner](GtkShellWindow& w) {
     int width = static_cast<int>(std::lround(inner.width));
     int height = static_cast<int>(std::lround(inner.height));
     if (!w.resizable_) gtk_widget_set_size_request(GTK_WIDGET(w.view_), width, height);
@@ -181,16 +181,16 @@ Status LinuxWindow::resize(LogicalSize inner) {
   });
 }
 
-Status LinuxWindow::move_to(PhysicalPosition outer_top_left) {
-  return request([outer_top_left](LinuxWindow& w) {
+Status GtkShellWindow::move_to(PhysicalPosition outer_top_left) {
+  return request([outer_top_left](GtkShellWindow& w) {
     double s = w.scale();
     gtk_window_move(w.gtk_window(), static_cast<int>(std::floor(outer_top_left.x / s)),
                     static_cast<int>(std::floor(outer_top_left.y / s)));
   });
 }
 
-Status LinuxWindow::set_min_inner_size(LogicalSize min_inner) {
-  return request([min_inner](LinuxWindow& w) {
+Status GtkShellWindow::set_min_inner_size(LogicalSize min_inner) {
+  return request([min_inner](GtkShellWindow& w) {
     GdkGeometry geometry{};
     geometry.min_width = static_cast<int>(std::lround(min_inner.width));
     geometry.min_height = static_cast<int>(std::lround(min_inner.height));
@@ -198,14 +198,14 @@ Status LinuxWindow::set_min_inner_size(LogicalSize min_inner) {
   });
 }
 
-Result<double> LinuxWindow::query_scale_factor() {
+Result<double> GtkShellWindow::query_scale_factor() {
   return app_.main_thread().call([self = shared_from_this()]() -> Result<double> {
     if (self->gone()) return gone_error();
     return static_cast<double>(self->scale());
   });
 }
 
-Result<PhysicalPosition> LinuxWindow::query_outer_position() {
+Result<PhysicalPosition> GtkShellWindow::query_outer_position() {
   return app_.main_thread().call([self = shared_from_this()]() -> Result<PhysicalPosition> {
     if (self->gone()) return gone_error();
     GdkWindow* native = gtk_widget_get_window(self->window_);
@@ -217,7 +217,7 @@ Result<PhysicalPosition> LinuxWindow::query_outer_position() {
   });
 }
 
-Result<std::optional<MonitorInfo>> LinuxWindow::query_monitor() {
+Result<std::optional<MonitorInfo>> GtkShellWindow::query_monitor() {
   return app_.main_thread().call([self = shared_from_this()]() -> Result<std::optional<MonitorInfo>> {
     if (self->gone()) return gone_error();
     GdkWindow* native = gtk_widget_get_window(self->window_);
@@ -234,7 +234,7 @@ Result<std::optional<MonitorInfo>> LinuxWindow::query_monitor() {
   });
 }
 
-Result<NativeHandle> LinuxWindow::query_native_handle() {
+Result<NativeHandle> GtkShellWindow::query_native_handle() {
   return app_.main_thread().call([self = shared_from_this()]() -> Result<NativeHandle> {
     if (self->gone()) return gone_error();
     GdkWindow* native = gtk_widget_get_window(self->window_);
@@ -243,14 +243,14 @@ Result<NativeHandle> LinuxWindow::query_native_handle() {
   });
 }
 
-Status LinuxWindow::eval_page_script(const std::string& script) {
-  return request([script](LinuxWindow& w) {
+Status GtkShellWindow::eval_page_script(const std::string& script) {
+  return request([script](GtkShellWindow& w) {
     webkit_web_view_evaluate_javascript(w.view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
   });
 }
 
-void LinuxWindow::listen_window_events(WindowListener listener) {
+void GtkShellWindow::listen_window_events(WindowListener listener) {
   if (app_.main_thread().is_current()) {
     listeners_.push_back(std::move(listener));
     return;
@@ -260,7 +260,7 @@ void LinuxWindow::listen_window_events(WindowListener listener) {
   });
 }
 
-void LinuxWindow::start_dragging() {
+void GtkShellWindow::start_dragging() {
   if (gone()) return;
   GdkWindow* native = gtk_widget_get_window(window_);
   GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window_));
@@ -275,23 +275,23 @@ void LinuxWindow::start_dragging() {
   gtk_window_begin_move_drag(gtk_window(), 1, x, y, GDK_CURRENT_TIME);
 }
 
-void LinuxWindow::toggle_maximize() {
+void GtkShellWindow::toggle_maximize() {
   if (gone() || !maximizable_) return;
   if (maximized_) gtk_window_unmaximize(gtk_window());
   else gtk_window_maximize(gtk_window());
 }
 
-void LinuxWindow::destroy_now() {
+void GtkShellWindow::destroy_now() {
   if (window_) gtk_widget_destroy(window_);
 }
 
-void LinuxWindow::deliver_close() {
+void GtkShellWindow::deliver_close() {
   if (gone()) return;
   if (notify(WindowEventKind::close_requested)) return;
   destroy_now();
 }
 
-bool LinuxWindow::notify(WindowEventKind kind) {
+bool GtkShellWindow::notify(WindowEventKind kind) {
   WindowEvent event(kind);
   auto listeners = listeners_;  // a listener may add listeners
   for (auto& listener : listeners) {
@@ -304,39 +304,39 @@ bool LinuxWindow::notify(WindowEventKind kind) {
   return event.close_vetoed();
 }
 
-gboolean LinuxWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-  auto self = static_cast<LinuxWindow*>(data)->shared_from_this();
+gboolean GtkShellWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto self = static_cast<GtkShellWindow*>(data)->shared_from_this();
   return self->notify(WindowEventKind::close_requested) ? TRUE : FALSE;
 }
 
-void LinuxWindow::on_destroy(GtkWidget*, gpointer data) {
-  auto self = static_cast<LinuxWindow*>(data)->shared_from_this();
+void GtkShellWindow::on_destroy(GtkWidget*, gpointer data) {
+  auto self = static_cast<GtkShellWindow*>(data)->shared_from_this();
   self->window_ = nullptr;
   self->view_ = nullptr;
   self->notify(WindowEventKind::destroyed);
   self->app_.forget_window(self->label_, self.get());
 }
 
-gboolean LinuxWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
-  auto* self = static_cast<LinuxWindow*>(data);
+gboolean GtkShellWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  auto* self = static_cast<GtkShellWindow*>(data);
   if (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) self->minimized_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
   if (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) self->maximized_ = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
   return FALSE;
 }
 
-gboolean LinuxWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
-  static_cast<LinuxWindow*>(data)->notify(WindowEventKind::moved);
-  static_cast<LinuxWindow*>(data)->notify(WindowEventKind::resized);
+gboolean GtkShellWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
+  static_cast<GtkShellWindow*>(data)->notify(WindowEventKind::moved);
+  static_cast<GtkShellWindow*>(data)->notify(WindowEventKind::resized);
   return FALSE;
 }
 
-gboolean LinuxWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
-  static_cast<LinuxWindow*>(data)->notify(WindowEventKind::focused);
+gboolean GtkShellWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<GtkShellWindow*>(data)->notify(WindowEventKind::focused);
   return FALSE;
 }
 
-gboolean LinuxWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
-  static_cast<LinuxWindow*>(data)->notify(WindowEventKind::unfocused);
+gboolean GtkShellWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<GtkShellWindow*>(data)->notify(WindowEventKind::unfocused);
   return FALSE;
 }
 

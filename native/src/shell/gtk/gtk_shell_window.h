@@ -14,13 +14,13 @@
 
 namespace pictavo::shell::gtk {
 
-class LinuxApp;
+class GtkShellApp;
 
-class LinuxWindow : public Window, public std::enable_shared_from_this<LinuxWindow> {
+class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShellWindow> {
  public:
   // Main thread only.
-  static Result<std::shared_ptr<LinuxWindow>> create(LinuxApp& app, const WindowSpec& spec);
-  ~LinuxWindow() override;
+  static Result<std::shared_ptr<GtkShellWindow>> create(GtkShellApp& app, const WindowSpec& spec);
+  ~GtkShellWindow() override;
 
   const std::string& label() const override { return label_; }
 
@@ -58,8 +58,8 @@ class LinuxWindow : public Window, public std::enable_shared_from_this<LinuxWind
   void destroy_now();
 
  private:
-  LinuxWindow(LinuxApp& app, const WindowSpec& spec);
-  Status request(std::function<void(LinuxWindow&)> action);
+  GtkShellWindow(GtkShellApp& app, const WindowSpec& spec);
+  Status request(std::function<void(GtkShellWindow&)> action);
   void deliver_close();
   bool notify(WindowEventKind kind);  // returns whether a listener vetoed a close
 
@@ -70,7 +70,7 @@ class LinuxWindow : public Window, public std::enable_shared_from_this<LinuxWind
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
 
-  LinuxApp& app_;
+  GtkShellApp& app_;
   std::string label_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;

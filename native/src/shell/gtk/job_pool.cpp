@@ -1,4 +1,4 @@
-#include "shell/linux/job_pool.h"
+#include "shell/gtk/job_pool.h"
 
 #include <condition_variable>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "shell/linux/local_file_scope.h"
+#include "shell/gtk/local_file_scope.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -13,70 +13,12 @@
 #include <optional>
 #include <vector>
 
+#include "shell/protocol/local_file_path.h"
+
 namespace pictavo::shell::gtk {
 namespace {
 
 constexpr int kFileFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// One path segment, decoded; nothing when it is malformed or decodes to a separator or NUL.
-std::optional<std::string> decode_segment(std::string_view segment) {
-  std::string out;
-  for (std::size_t i = 0; i < segment.size(); ++i) {
-    char c = segment[i];
-    if (c == '%') {
-      if (i + 2 >= segment.size()) return std::nullopt;
-      int high = hex_value(segment[i + 1]);
-      int low = hex_value(segment[i + 2]);
-      if (high < 0 || low < 0) return std::nullopt;
-      c = static_cast<char>(high * 16 + low);
-      i += 2;
-    }
-    if (c == '/' || c == '\0') return std::nullopt;
-    out.push_back(c);
-  }
-  return out;
-}
-
-std::optional<std::vector<std::string>> decode_segments(std::string_view url_path) {
-  if (url_path.size() < 2 || url_path.front() != '/') return std::nullopt;
-  std::vector<std::string> segments;
-  std::size_t start = 1;
-  while (start <= url_path.size()) {
-    std::size_t end = url_path.find('/', start);
-    if (end == std::string_view::npos) end = url_path.size();
-    auto segment = decode_segment(url_path.substr(start, end - start));
-    if (!segment || segment->empty() || *segment == "." || *segment == "..") return std::nullopt;
-    segments.push_back(std::move(*segment));
-    start = end + 1;
-  }
-  return segments;
-}
-
-std::vector<std::string> segments_of(const std::filesystem::path& path) {
-  std::vector<std::string> out;
-  for (const auto& part : path) {
-    if (part == "/" || part.empty() || part == ".") continue;
-    out.push_back(part.string());
-  }
-  return out;
-}
-
-// The segments after `root`'s, when the path starts with all of them and goes further.
-std::optional<std::vector<std::string>> below(const std::vector<std::string>& path,
-                                              const std::vector<std::string>& root) {
-  if (path.size() <= root.size()) return std::nullopt;
-  for (std::size_t i = 0; i < root.size(); ++i) {
-    if (path[i] != root[i]) return std::nullopt;
-  }
-  return std::vector<std::string>(path.begin() + static_cast<std::ptrdiff_t>(root.size()), path.end());
-}
 
 std::optional<std::filesystem::path> real_path_of(const std::filesystem::path& path) {
   std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
@@ -117,14 +59,11 @@ int open_by_components(int root_fd, const std::vector<std::string>& segments) {
 
 LocalFile open_local_file(std::string_view url_path, const std::filesystem::path& root, LocalFileWalk walk) {
   LocalFile result;
-  auto segments = decode_segments(url_path);
-  if (!segments) return result;
-
   // The cache folder itself may be reached through a link (a moved ~/.cache); nothing below it.
-  auto rest = below(*segments, segments_of(root));
+  auto rest = protocol::local_path_below(url_path, root);
   if (!rest) {
     auto real_root = real_path_of(root);
-    if (real_root) rest = below(*segments, segments_of(*real_root));
+    if (real_root) rest = protocol::local_path_below(url_path, *real_root);
   }
   if (!rest) return result;
 

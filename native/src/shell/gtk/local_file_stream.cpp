@@ -1,4 +1,4 @@
-#include "shell/linux/local_file_stream.h"
+#include "shell/gtk/local_file_stream.h"
 
 #include <gio/gunixinputstream.h>
 

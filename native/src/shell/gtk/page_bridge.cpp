@@ -1,118 +1,73 @@
-#include "shell/linux/page_bridge.h"
+#include "shell/gtk/page_bridge.h"
 
 #include <jsc/jsc.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
-#include <exception>
 #include <optional>
 
-#include "shell/linux/linux_app.h"
-#include "shell/linux/linux_window.h"
-#include "shell/linux/page_script.h"
-#include "shell/linux/shell_commands.h"
-#include "shell/page_call.h"
+#include "shell/gtk/gtk_shell_app.h"
+#include "shell/gtk/gtk_shell_window.h"
+#include "shell/gtk/page_schemes.h"
+#include "shell/gtk/shell_commands.h"
+#include "shell/protocol/envelope_answer.h"
+#include "shell/protocol/page_call_router.h"
+#include "shell/protocol/page_script.h"
 
 namespace pictavo::shell::gtk {
 namespace {
 
-constexpr const char* kRefused = "The call was refused";
-
 struct ViewContext {
-  LinuxApp* app;
-  std::weak_ptr<LinuxWindow> window;
+  GtkShellApp* app;
+  std::weak_ptr<GtkShellWindow> window;
 };
 
-// The one reply of one page call: resolves or rejects the page's promise exactly once, and
-// rejects it when nothing answered.
-class BridgeAnswer : public Answer {
+// The page's pending promise: settled once with the envelope text.
+class ScriptReply {
  public:
-  BridgeAnswer(WebKitScriptMessageReply* reply, JSCContext* context)
+  ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
       : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
-  BridgeAnswer(const BridgeAnswer&) = delete;
-  BridgeAnswer& operator=(const BridgeAnswer&) = delete;
-  ~BridgeAnswer() override {
-    if (!settled_) reject("The call got no answer");
+  ScriptReply(const ScriptReply&) = delete;
+  ScriptReply& operator=(const ScriptReply&) = delete;
+  ~ScriptReply() {
     webkit_script_message_reply_unref(reply_);
     g_object_unref(context_);
   }
 
-  void resolve_json(std::string json_text) override { send(nlohmann::json{{"ok", true}, {"json", std::move(json_text)}}); }
-  void reject(std::string error_text) override { send(nlohmann::json{{"ok", false}, {"error", std::move(error_text)}}); }
-  bool settled() const { return settled_; }
-
- private:
-  void send(const nlohmann::json& envelope) {
-    if (settled_) return;
-    settled_ = true;
-    std::string text = envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    JSCValue* value = jsc_value_new_string(context_, text.c_str());
+  void send(const std::string& envelope) {
+    JSCValue* value = jsc_value_new_string(context_, envelope.c_str());
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
   }
 
+ private:
   WebKitScriptMessageReply* reply_;
   JSCContext* context_;
-  bool settled_ = false;
 };
 
-std::optional<std::string> string_property(JSCValue* object, const char* name) {
-  JSCValue* value = jsc_value_object_get_property(object, name);
-  std::optional<std::string> text;
-  if (value && jsc_value_is_string(value)) {
-    char* raw = jsc_value_to_string(value);
-    text = raw;
-    g_free(raw);
-  }
-  if (value) g_object_unref(value);
-  return text;
-}
-
-// Compares without an early exit, so that timing tells nothing about the key.
-bool same_key(const std::string& given, const std::string& expected) {
-  if (given.size() != expected.size()) return false;
-  unsigned char difference = 0;
-  for (std::size_t i = 0; i < given.size(); ++i) difference |= static_cast<unsigned char>(given[i] ^ expected[i]);
-  return difference == 0;
-}
-
-void handle_call(ViewContext& view, JSCValue* message, BridgeAnswer& answer) {
-  LinuxApp& app = *view.app;
-  if (!jsc_value_is_object(message)) return answer.reject(kRefused);
-  auto key = string_property(message, "key");
-  if (!key || !same_key(*key, app.builder().page_call_key)) return answer.reject(kRefused);
-  auto kind = string_property(message, "kind");
-  auto name = string_property(message, "name");
-  auto args = string_property(message, "args");
-  if (!kind || !name) return answer.reject(kRefused);
-  auto window = view.window.lock();
-  if (!window) return answer.reject("The window has been closed");
-
-  if (*kind == "shell") {
-    auto result = run_shell_command(app, *window, *name);
-    if (result) answer.resolve_json(std::move(result).value());
-    else answer.reject(result.error());
-    return;
-  }
-  if (*kind != "command") return answer.reject(kRefused);
-  const auto& handler = app.builder().command_handler;
-  bool handled = false;
-  if (handler) {
-    PageCall call{*name, args.value_or("{}"), app, answer};
-    try {
-      handled = handler(call);
-    } catch (const std::exception& error) {
-      answer.reject("The command " + *name + " failed: " + error.what());
-    } catch (...) {
-      answer.reject("The command " + *name + " failed");
-    }
-  }
-  if (!handled) answer.reject(command_not_found_text(*name));
+// WebKit's message handler answers with a promise of the reply value.
+protocol::PageScriptTransport page_transport() {
+  std::string channel = nlohmann::json(std::string(kBridgeChannel)).dump();
+  return {"(() => {\n"
+          "    const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers[" + channel + "];\n"
+          "    return channel ? channel.postMessage.bind(channel) : null;\n"
+          "  })()",
+          std::string(kFileScheme) + "://localhost"};
 }
 
 gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
-  BridgeAnswer answer(reply, jsc_value_get_context(message));
-  handle_call(*static_cast<ViewContext*>(data), message, answer);
+  auto& view = *static_cast<ViewContext*>(data);
+  ScriptReply script_reply(reply, jsc_value_get_context(message));
+  protocol::EnvelopeAnswer answer([&script_reply](const std::string& envelope) { script_reply.send(envelope); });
+  // Anything but a plain object reads as no call at all.
+  char* json = jsc_value_is_object(message) ? jsc_value_to_json(message, 0) : nullptr;
+  std::string text = json ? json : "";
+  g_free(json);
+  auto window = view.window.lock();
+  std::optional<GtkShellCommandWindow> commands;
+  if (window) commands.emplace(*window);
+  protocol::route_page_call(text, view.app->builder(), view.app->config(), *view.app, commands ? &*commands : nullptr,
+                            answer);
   return TRUE;
 }
 
@@ -156,12 +111,13 @@ void add_script(WebKitUserContentManager* manager, const std::string& source, We
 
 }  // namespace
 
-WebKitWebView* create_page_view(LinuxApp& app, WebKitWebView* related) {
+WebKitWebView* create_page_view(GtkShellApp& app, WebKitWebView* related) {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   const auto& builder = app.builder();
   auto* context = new ViewContext{&app, {}};
   if (app.config().page_global_object) {
-    add_script(manager, shell_page_script(builder.page_call_key), WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
+    add_script(manager, protocol::shell_page_script(builder.page_call_key, page_transport()),
+               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeChannel, nullptr);
     g_signal_connect_data(manager, (std::string("script-message-with-reply-received::") + kBridgeChannel).c_str(),
                           G_CALLBACK(on_call), context,
@@ -199,7 +155,7 @@ WebKitWebView* create_page_view(LinuxApp& app, WebKitWebView* related) {
   return view;
 }
 
-void attach_page_view(WebKitWebView* view, const std::shared_ptr<LinuxWindow>& window, const WindowSpec& spec) {
+void attach_page_view(WebKitWebView* view, const std::shared_ptr<GtkShellWindow>& window, const WindowSpec& spec) {
   if (auto* context = static_cast<ViewContext*>(g_object_get_data(G_OBJECT(view), "pictavo-view-context"))) {
     context->window = window;
   }

@@ -10,17 +10,21 @@
 
 namespace pictavo::shell::gtk {
 
-class LinuxApp;
-class LinuxWindow;
+class GtkShellApp;
+class GtkShellWindow;
+
+// The names of the page-to-shell message channels.
+inline constexpr const char* kBridgeChannel = "pictavo";
+inline constexpr const char* kTestReportChannel = "pictavoTest";
 
 // The address of a spare view's placeholder document (same origin as the pages, never served).
 inline constexpr const char* kSparePageUri = "pictavo://localhost/.spare";
 
 // A new view with the page script and the call channel, not yet bound to a window; `related`
 // (may be null) is a view whose web process it shares.
-WebKitWebView* create_page_view(LinuxApp& app, WebKitWebView* related);
+WebKitWebView* create_page_view(GtkShellApp& app, WebKitWebView* related);
 // Binds the view's page calls to the window and applies the window's view settings.
-void attach_page_view(WebKitWebView* view, const std::shared_ptr<LinuxWindow>& window, const WindowSpec& spec);
+void attach_page_view(WebKitWebView* view, const std::shared_ptr<GtkShellWindow>& window, const WindowSpec& spec);
 void load_page(WebKitWebView* view, const std::string& page);
 
 }  // namespace pictavo::shell::gtk

@@ -1,16 +1,17 @@
-#include "shell/linux/page_schemes.h"
+#include "shell/gtk/page_schemes.h"
 
 #include <string>
 #include <string_view>
 
-#include "shell/linux/linux_app.h"
-#include "shell/linux/local_file_scope.h"
-#include "shell/linux/local_file_stream.h"
-#include "shell/linux/page_resolver.h"
-#include "shell/linux/page_script.h"
+#include "shell/gtk/gtk_shell_app.h"
+#include "shell/gtk/local_file_scope.h"
+#include "shell/gtk/local_file_stream.h"
+#include "shell/protocol/page_resolver.h"
 
 namespace pictavo::shell::gtk {
 namespace {
+
+using protocol::content_type_for;
 
 struct SplitUri {
   std::string host;
@@ -60,18 +61,18 @@ void finish_bytes(WebKitURISchemeRequest* request, std::string bytes, int status
 }
 
 void serve_embedded_page(WebKitURISchemeRequest* request, gpointer data) {
-  auto& app = *static_cast<LinuxApp*>(data);
+  auto& app = *static_cast<GtkShellApp*>(data);
   SplitUri uri = split_uri(webkit_uri_scheme_request_get_uri(request));
   if (uri.host != "localhost") return finish_bytes(request, "Not found", 404, "text/plain", false);
-  const EmbeddedFile* file = find_page(app.config().pages, uri.path);
+  const EmbeddedFile* file = protocol::find_page(app.config().pages, uri.path);
   if (!file) return finish_bytes(request, "Not found", 404, "text/plain", false);
-  auto bytes = decompress_page(*file);
+  auto bytes = protocol::decompress_page(*file);
   if (!bytes) return finish_bytes(request, bytes.error(), 500, "text/plain", false);
   finish_bytes(request, std::move(bytes).value(), 200, content_type_for(file->name), false);
 }
 
 void serve_local_file(WebKitURISchemeRequest* request, gpointer data) {
-  auto& app = *static_cast<LinuxApp*>(data);
+  auto& app = *static_cast<GtkShellApp*>(data);
   SplitUri uri = split_uri(webkit_uri_scheme_request_get_uri(request));
   auto cache = app.app_cache_folder();
   if (uri.host != "localhost" || !cache) return finish_bytes(request, "Forbidden", 403, "text/plain", true);
@@ -87,7 +88,7 @@ void serve_local_file(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_page_schemes(LinuxApp& app, WebKitWebContext* context) {
+void register_page_schemes(GtkShellApp& app, WebKitWebContext* context) {
   webkit_web_context_register_uri_scheme(context, kPageScheme, serve_embedded_page, &app, nullptr);
   webkit_web_context_register_uri_scheme(context, kFileScheme, serve_local_file, &app, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);

@@ -6,8 +6,11 @@
 
 namespace pictavo::shell::gtk {
 
-class LinuxApp;
+class GtkShellApp;
 
-void register_page_schemes(LinuxApp& app, WebKitWebContext* context);
+inline constexpr const char* kPageScheme = "pictavo";
+inline constexpr const char* kFileScheme = "pictavo-file";
+
+void register_page_schemes(GtkShellApp& app, WebKitWebContext* context);
 
 }  // namespace pictavo::shell::gtk

@@ -1,4 +1,4 @@
-#include "shell/linux/request_filter.h"
+#include "shell/gtk/request_filter.h"
 
 #include <glib/gstdio.h>
 

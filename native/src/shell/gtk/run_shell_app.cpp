@@ -7,8 +7,8 @@
 #include <memory>
 #include <system_error>
 
-#include "shell/linux/linux_app.h"
-#include "shell/linux/single_instance.h"
+#include "shell/gtk/gtk_shell_app.h"
+#include "shell/gtk/single_instance.h"
 #include "shell/shell_builder.h"
 
 namespace pictavo::shell {
@@ -22,14 +22,14 @@ std::string working_folder() {
   return error ? std::string() : folder.string();
 }
 
-[[noreturn]] void stop(gtk::LinuxApp& app, const std::string& message) {
+[[noreturn]] void stop(gtk::GtkShellApp& app, const std::string& message) {
   std::fprintf(stderr, "Pictavo: %s\n", message.c_str());
   app.exit_process(kStartFailure);
   std::abort();  // not reached
 }
 
 // When the loop is ready: the configuration's windows, then the setup step.
-void start(gtk::LinuxApp& app) {
+void start(gtk::GtkShellApp& app) {
   for (const auto& spec : app.config().windows) {
     auto created = app.create_window(spec);
     if (!created) stop(app, "the window \"" + spec.label + "\" cannot be created: " + created.error());
@@ -66,7 +66,7 @@ Status run_shell_app(ShellBuilder builder, const AppConfig& config) {
                                           : std::string("there is no X display (DISPLAY is not set)"));
   }
 
-  auto* app = new gtk::LinuxApp(std::move(builder), config);  // lives until the process ends
+  auto* app = new gtk::GtkShellApp(std::move(builder), config);  // lives until the process ends
   // Before the loop runs, so that waiting for WebKit runs nothing of ours.
   if (auto prepared = app->prepare_web_context(); !prepared) return prepared;
   gtk::MainThread::post([app] { start(*app); });

@@ -45,15 +45,6 @@ ShellBuilder shell_builder(std::vector<std::string> command_line) {
   return builder;
 }
 
-void single_instance_guard(ShellBuilder& builder, SecondInstanceHandler on_second_instance) {
-  builder.single_instance = true;
-  builder.on_second_instance = std::move(on_second_instance);
-}
-
-void set_setup(ShellBuilder& builder, SetupStep setup) { builder.setup = std::move(setup); }
-
-void set_command_handler(ShellBuilder& builder, CommandHandler handler) { builder.command_handler = std::move(handler); }
-
 Status run_on_own_thread(std::size_t stack_bytes, const std::function<void()>& work) {
   pthread_attr_t attributes;
   if (int rc = pthread_attr_init(&attributes); rc != 0) return make_error(std::string("a thread cannot be started: ") + std::strerror(rc));

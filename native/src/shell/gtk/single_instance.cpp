@@ -1,4 +1,4 @@
-#include "shell/linux/single_instance.h"
+#include "shell/gtk/single_instance.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,7 +1,7 @@
-#include "shell/linux/spare_view.h"
+#include "shell/gtk/spare_view.h"
 
-#include "shell/linux/linux_app.h"
-#include "shell/linux/page_bridge.h"
+#include "shell/gtk/gtk_shell_app.h"
+#include "shell/gtk/page_bridge.h"
 
 namespace pictavo::shell::gtk {
 namespace {
@@ -12,7 +12,7 @@ constexpr guint kRefillDelayMs = 1000;
 
 }  // namespace
 
-WebKitWebView* SpareView::take(LinuxApp& app) {
+WebKitWebView* SpareView::take(GtkShellApp& app) {
   WebKitWebView* view = view_;
   view_ = nullptr;
   if (!view) {
@@ -24,11 +24,11 @@ WebKitWebView* SpareView::take(LinuxApp& app) {
   return view;
 }
 
-void SpareView::wait_for_load(LinuxApp& app, WebKitWebView* view) {
+void SpareView::wait_for_load(GtkShellApp& app, WebKitWebView* view) {
   if (waiting_ || pending_ != 0) return;
   struct Wait {
     SpareView* spare;
-    LinuxApp* app;
+    GtkShellApp* app;
   };
   waiting_ = true;
   // Once per taken view: the handler disconnects itself at the end of its first load.
@@ -37,7 +37,7 @@ void SpareView::wait_for_load(LinuxApp& app, WebKitWebView* view) {
         if (event != WEBKIT_LOAD_FINISHED) return;
         auto* wait = static_cast<Wait*>(data);
         SpareView* spare = wait->spare;
-        LinuxApp* owner = wait->app;
+        GtkShellApp* owner = wait->app;
         g_signal_handlers_disconnect_by_data(loaded, data);  // frees `wait`
         spare->refill_later(*owner);
       }),
@@ -51,11 +51,11 @@ void SpareView::wait_for_load(LinuxApp& app, WebKitWebView* view) {
       GConnectFlags{});
 }
 
-void SpareView::refill_later(LinuxApp& app) {
+void SpareView::refill_later(GtkShellApp& app) {
   if (pending_ != 0 || view_) return;
   struct Refill {
     SpareView* spare;
-    LinuxApp* app;
+    GtkShellApp* app;
   };
   pending_ = g_timeout_add_full(
       G_PRIORITY_LOW, kRefillDelayMs,
@@ -68,7 +68,7 @@ void SpareView::refill_later(LinuxApp& app) {
       new Refill{this, &app}, [](gpointer data) { delete static_cast<Refill*>(data); });
 }
 
-void SpareView::refill(LinuxApp& app) {
+void SpareView::refill(GtkShellApp& app) {
   if (view_) return;
   view_ = create_page_view(app, anchor_);
   g_object_ref_sink(view_);

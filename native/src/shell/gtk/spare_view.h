@@ -6,7 +6,7 @@
 
 namespace pictavo::shell::gtk {
 
-class LinuxApp;
+class GtkShellApp;
 
 class SpareView {
  public:
@@ -17,12 +17,12 @@ class SpareView {
   // Main thread. The ready view, or a new one when none is ready; the caller owns the
   // reference. A new spare is made a little later, off the critical path of the window that
   // took this one.
-  WebKitWebView* take(LinuxApp& app);
+  WebKitWebView* take(GtkShellApp& app);
 
  private:
-  void wait_for_load(LinuxApp& app, WebKitWebView* view);
-  void refill_later(LinuxApp& app);
-  void refill(LinuxApp& app);
+  void wait_for_load(GtkShellApp& app, WebKitWebView* view);
+  void refill_later(GtkShellApp& app);
+  void refill(GtkShellApp& app);
   void set_anchor(WebKitWebView* view);
 
   WebKitWebView* view_ = nullptr;    // owned

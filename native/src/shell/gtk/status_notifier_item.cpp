@@ -1,4 +1,4 @@
-#include "shell/linux/status_notifier_item.h"
+#include "shell/gtk/status_notifier_item.h"
 
 #include <unistd.h>
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "shell/app.h"
-#include "shell/linux/dbus_menu.h"
-#include "shell/linux/main_thread.h"
+#include "shell/gtk/dbus_menu.h"
+#include "shell/gtk/main_thread.h"
 #include "shell/tray.h"
 
 namespace pictavo::shell::gtk {

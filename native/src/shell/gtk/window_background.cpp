@@ -1,4 +1,4 @@
-#include "shell/linux/window_background.h"
+#include "shell/gtk/window_background.h"
 
 #include <cstdio>
 

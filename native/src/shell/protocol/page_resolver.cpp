@@ -1,11 +1,11 @@
-#include "shell/linux/page_resolver.h"
+#include "shell/protocol/page_resolver.h"
 
 #include <brotli/decode.h>
 
 #include <array>
 #include <utility>
 
-namespace pictavo::shell::gtk {
+namespace pictavo::shell::protocol {
 namespace {
 
 const EmbeddedFile* lookup(const PageSet& pages, std::string_view path) {
@@ -63,4 +63,4 @@ Result<std::string> decompress_page(const EmbeddedFile& file) {
   return out;
 }
 
-}  // namespace pictavo::shell::gtk
+}  // namespace pictavo::shell::protocol

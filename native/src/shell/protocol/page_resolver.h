@@ -6,7 +6,7 @@
 #include "core/result.h"
 #include "shell/app_config.h"
 
-namespace pictavo::shell::gtk {
+namespace pictavo::shell::protocol {
 
 // The request path without its query; tries the path, then ".html", then "/index.html"
 // appended, then "index.html". nullptr only when the set has no "index.html".
@@ -17,4 +17,4 @@ std::string content_type_for(std::string_view file_name);
 // The file's bytes, Brotli-decompressed.
 Result<std::string> decompress_page(const EmbeddedFile& file);
 
-}  // namespace pictavo::shell::gtk
+}  // namespace pictavo::shell::protocol

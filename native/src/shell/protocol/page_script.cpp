@@ -1,15 +1,14 @@
-#include "shell/linux/page_script.h"
+#include "shell/protocol/page_script.h"
 
 #include <nlohmann/json.hpp>
 
-namespace pictavo::shell::gtk {
+namespace pictavo::shell::protocol {
 namespace {
 
 constexpr const char* kScript = R"JS((function () {
   'use strict';
   const key = @KEY@;
-  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers[@CHANNEL@];
-  const postMessage = channel ? channel.postMessage.bind(channel) : null;
+  const postMessage = @POST@;
   const reasonOf = (error) => (error && typeof error === 'object' && 'message' in error) ? String(error.message) : String(error);
 
   function send(kind, name, args) {
@@ -67,12 +66,13 @@ void replace(std::string& text, const std::string& marker, const std::string& va
 
 }  // namespace
 
-std::string shell_page_script(std::string_view page_call_key) {
+std::string shell_page_script(std::string_view page_call_key, const PageScriptTransport& transport) {
   std::string script = kScript;
   replace(script, "@KEY@", nlohmann::json(std::string(page_call_key)).dump());
-  replace(script, "@CHANNEL@", nlohmann::json(kBridgeChannel).dump());
-  replace(script, "@FILE_BASE@", nlohmann::json(std::string(kFileScheme) + "://localhost").dump());
+  replace(script, "@FILE_BASE@", nlohmann::json(transport.file_url_base).dump());
+  // Last: the backend's own text is not searched for markers.
+  replace(script, "@POST@", transport.post_expression);
   return script;
 }
 
-}  // namespace pictavo::shell::gtk
+}  // namespace pictavo::shell::protocol

@@ -1,4 +1,4 @@
-#include "shell/linux/local_file_scope.h"
+#include "shell/gtk/local_file_scope.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "shell/linux/page_resolver.h"
+#include "shell/protocol/page_resolver.h"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <deque>
 #include <string>
 
-namespace pictavo::shell::gtk {
+namespace pictavo::shell::protocol {
 namespace {
 
 // A page set whose files hold their own names as text.
@@ -83,4 +83,4 @@ TEST(ContentType, ByExtension) {
 }
 
 }  // namespace
-}  // namespace pictavo::shell::gtk
+}  // namespace pictavo::shell::protocol
