@@ -10,10 +10,11 @@
 #include <string_view>
 
 #include "core/posix/unique_fd.h"
+#include "shell/protocol/local_file_path.h"
 
 namespace pictavo::shell::gtk {
 
-enum class LocalFileRefusal { outside_scope, not_found };
+using protocol::LocalFileRefusal;
 
 // How the path below the cache folder is resolved: by the kernel (openat2, refusing links and
 // escapes) where it has it, else one component at a time without following links.
@@ -28,9 +29,9 @@ struct LocalFile {
 };
 
 // `url_path` is the percent-encoded path of the URL ("/home/u/.cache/<id>/frames/a.bmp").
-// Refused: relative paths, empty, "." or ".." segments, doubled separators, encoded separators
-// or NUL, paths not below `root` (as given or as its real location), links below `root`, and
-// anything but a regular file. `root` itself may be or lie under a link.
+// Refused: what protocol::local_path_below refuses (against `root` as given and as its real
+// location), links below `root`, and anything but a regular file. `root` itself may be or lie
+// under a link.
 LocalFile open_local_file(std::string_view url_path, const std::filesystem::path& root,
                           LocalFileWalk walk = LocalFileWalk::automatic);
 

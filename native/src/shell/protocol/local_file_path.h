@@ -9,6 +9,10 @@
 
 namespace pictavo::shell::protocol {
 
+// Why a file_url is not served: it names nothing the pages may read, or a file inside the scope
+// that does not exist (or is no regular file).
+enum class LocalFileRefusal { outside_scope, not_found };
+
 // `url_path` is the percent-encoded path of the URL ("/home/u/.cache/<id>/frames/a.bmp"); the
 // answer is its decoded segments after `root`'s ({"frames", "a.bmp"}). Nothing for relative or
 // empty paths, "." or ".." segments, doubled or trailing separators, malformed escapes, encoded

@@ -1,4 +1,5 @@
 #include "shell/protocol/page_resolver.h"
+#include "shell/protocol/page_responses.h"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
@@ -71,6 +72,50 @@ TEST_F(PageSetFixture, ACorruptFileIsAnErrorNotGarbage) {
   add("index.html", "main page");
   pages_.files[0].size += 1;  // the stored size no longer matches
   EXPECT_FALSE(decompress_page(pages_.files[0]).ok());
+}
+
+TEST_F(PageSetFixture, ResponsesCarryStatusTypeAndBody) {
+  add("index.html", "main page");
+  add("main.js", "script");
+  auto page = serve_embedded_page(pages_, "/main.js");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.content_type, "text/javascript");
+  EXPECT_EQ(page.body, "script");
+  pages_.files[0].size += 1;
+  auto broken = serve_embedded_page(pages_, "/index.html");
+  EXPECT_EQ(broken.status, 500);
+  EXPECT_EQ(broken.body, "the embedded page index.html cannot be decompressed");
+  pages_.files.erase(pages_.files.begin());
+  EXPECT_EQ(serve_embedded_page(pages_, "/nothing").status, 404);
+}
+
+TEST(RequestUri, HostAndPathWithoutQueryOrFragment) {
+  struct Case {
+    const char* uri;
+    const char* host;
+    const char* path;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"pictavo://localhost/overlay.html?mode=color#x", "localhost", "/overlay.html"},
+           {"pictavo://localhost", "localhost", "/"},
+           {"pictavo://localhost?x=1", "localhost", "/"},
+           {"pictavo-file://localhost/home/u/a%20b.bmp", "localhost", "/home/u/a%20b.bmp"},
+           {"pictavo://evil.example/index.html", "evil.example", "/index.html"},
+           {"pictavo://localhost.evil/index.html", "localhost.evil", "/index.html"},
+           {"pictavo:localhost/index.html", "", ""},
+       }) {
+    auto parts = split_request_uri(c.uri);
+    EXPECT_EQ(parts.host, c.host) << c.uri;
+    EXPECT_EQ(parts.path, c.path) << c.uri;
+  }
+}
+
+TEST(ResponseHeaders, TextIsUtf8AndOnlyLocalFilesCrossOrigins) {
+  using Headers = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(response_headers("text/html", false),
+            (Headers{{"Cache-Control", "no-store"}, {"Content-Type", "text/html; charset=utf-8"}}));
+  EXPECT_EQ(response_headers("image/bmp", true), (Headers{{"Cache-Control", "no-store"}, {"Content-Type", "image/bmp"},
+                                                          {"Access-Control-Allow-Origin", "*"}}));
 }
 
 TEST(ContentType, ByExtension) {
