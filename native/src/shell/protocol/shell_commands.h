@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "shell/app_config.h"
 
 namespace pictavo::shell::protocol {
