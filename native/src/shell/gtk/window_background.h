@@ -7,8 +7,8 @@
 
 namespace pictavo::shell::gtk {
 
-// Both the toplevel (what the server shows once the window maps) and the web view (what it
-// draws until the page's first frame) take the colour.
+// The native window (what the server shows once it maps), the toplevel's style and the web
+// view (what it draws until the page's first frame) all take the colour. Call before realizing.
 void set_window_background(GtkWidget* window, WebKitWebView* view, RgbColour colour);
 
 }  // namespace pictavo::shell::gtk
