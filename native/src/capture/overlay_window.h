@@ -2,7 +2,7 @@
 #include <chrono>
 #include <string>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "os/screen.h"
 #include "shell/app.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Starting Pictavo hidden in the tray when the user signs in.
-#include "core/result.h"
+#include "base/result.h"
 #include "os/autostart.h"
 #include "os/process_info.h"
 #include "shell/app.h"

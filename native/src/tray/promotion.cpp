@@ -3,6 +3,7 @@
 #include <string>
 #include <thread>
 
+#include "base/utf8_path.h"
 #include "core/detached_thread.h"
 #include "core/window_management.h"
 #include "os/services.h"
@@ -12,11 +13,6 @@ namespace pictavo {
 namespace {
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string utf8_text(const std::filesystem::path& path) {
-  auto text = path.u8string();
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
-}
 
 }  // namespace
 
@@ -31,7 +27,7 @@ bool program_paths_match(std::string_view a, std::string_view b) {
 Result<bool> promote_tray_icon(os::ProcessInfo& process, os::TrayIconSettings& settings) {
   auto program = process.program_path();
   if (!program) return std::move(program).take_error();
-  const std::string path = utf8_text(*program);
+  const std::string path = utf8_from_path(*program);
 
   auto entries = settings.open_entries();
   if (!entries) return std::move(entries).take_error();

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "os/process_info.h"
 #include "os/tray_icon_settings.h"
 #include "shell/app.h"
