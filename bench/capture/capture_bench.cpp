@@ -116,7 +116,9 @@ void BM_CaptureForToolWithoutPause(benchmark::State& state) {
   app.register_state<pictavo::SettingsState>(pictavo::default_settings());
   app.register_state<pictavo::CaptureState>();
   app.register_state<pictavo::PreviewState>();
-  app.register_state<pictavo::os::Services>(pictavo::os::Services{std::make_shared<X11Screen>(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+  // The system's own services, the X11 screen among them; the job uses only the screen, the
+  // process id and the window effects.
+  app.register_state<pictavo::os::Services>(pictavo::os::make_system_services("app.bench.Pictavo"));
   for (auto _ : state) {
     if (auto overlay = app.find_window("capture")) {
       (void)overlay->close();

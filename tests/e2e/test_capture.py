@@ -129,7 +129,9 @@ if (page.includes('preview')) {
                              "selectionHeight", "language", "windows"], "key order %r" % list(info))
         check((info["width"], info["height"], info["screenX"], info["screenY"]) == (1920, 1080, 0, 0), repr(info))
         bmp = info["imagePath"]
-        check(os.path.basename(bmp).startswith("capture-") and bmp.endswith(".bmp") and os.path.exists(bmp), bmp)
+        # Named with the process id the program's process facts give.
+        check(os.path.basename(bmp).startswith("capture-%d-" % program.pid) and bmp.endswith(".bmp")
+              and os.path.exists(bmp), bmp)
         listed = [(w["title"], (w["x"], w["y"], w["width"], w["height"])) for w in info["windows"]]
         check(listed == [("Upper window", clipped(upper)), ("Lower window", clipped(lower))],
               "window list %r, expected %r" % (listed, [clipped(upper), clipped(lower)]))

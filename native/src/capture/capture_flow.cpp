@@ -15,25 +15,37 @@
 #include "capture/window_rects.h"
 #include "core/window_management.h"
 #include "os/screen.h"
+#include "os/process_info.h"
 #include "os/services.h"
+#include "os/window_effects.h"
 
 namespace pictavo {
 
 namespace {
 
-// Long enough for the main thread to carry out the hide requests before the copy.
+// The pause the flow takes after the flush, for the desktop to redraw what our windows covered.
 constexpr auto kHideSettle = std::chrono::milliseconds(90);
 
-void hide_program_windows(shell::App& app) {
+// Posts the hide requests and gives back the last window they went to.
+shell::WindowPtr hide_program_windows(shell::App& app, os::WindowEffects& effects) {
+  shell::WindowPtr last;
   for (const char* label : {"main", "preview", kOverlayLabel}) {
     auto window = app.find_window(label);
     if (!window) continue;
     std::string_view name = label;
-    if (name != kOverlayLabel) exclude_from_capture(*window);
+    if (name != kOverlayLabel) exclude_from_capture(effects, *window);
     if (name == "main") (void)window->set_taskbar_hidden(true);
     (void)window->minimize();
     (void)window->hide();
+    last = std::move(window);
   }
+  return last;
+}
+
+// A query waits for the main thread, which runs posted requests in order: once it answers, the
+// hides posted before it have been carried out.
+void wait_for_hides(shell::Window* last_hidden) {
+  if (last_hidden != nullptr) (void)last_hidden->query_scale_factor();
 }
 
 struct FrozenMonitor {
@@ -71,7 +83,8 @@ Status freeze_behind_overlay(shell::App& app, const std::string& tool, FrozenMon
                              std::vector<WindowRect> windows) {
   auto folder = ensure_frames_folder(app);
   if (!folder) return std::move(folder).take_error();
-  std::filesystem::path path = *folder / frame_file_name("capture", "bmp");
+  std::filesystem::path path =
+      *folder / frame_file_name(app.get_state<os::Services>().process().process_id(), "capture", "bmp");
   if (Status written = write_image_file(frozen.image, path, ImageFormat::bmp); !written) return written;
   {
     auto capture = app.get_state<CaptureState>().lock_to_change();
@@ -103,16 +116,17 @@ void run_tool_job(shell::App& app, const std::string& tool) {
 }
 
 Status capture_for_tool(shell::App& app, const std::string& tool) {
-  hide_program_windows(app);
-  auto screen = app.get_state<os::Services>().screen;
-  if (!screen) return make_error("Could not access the display");
-  screen->flush_composition();
+  auto& services = app.get_state<os::Services>();
+  shell::WindowPtr last_hidden = hide_program_windows(app, services.window_effects());
+  wait_for_hides(last_hidden.get());
+  os::Screen& screen = services.screen();
+  screen.flush_composition();
   std::this_thread::sleep_for(kHideSettle);
 
-  auto frozen = freeze_monitor_under_pointer(*screen);
+  auto frozen = freeze_monitor_under_pointer(screen);
   if (!frozen) return std::move(frozen).take_error();
   // Built for every tool; the full-screen tool has no use for it.
-  std::vector<WindowRect> windows = clip_window_rects(screen->list_windows(), frozen->monitor);
+  std::vector<WindowRect> windows = clip_window_rects(screen.list_windows(), frozen->monitor);
 
   if (tool == kFullScreenTool) return finish_full_screen(app, std::move(frozen->image), frozen->monitor);
   return freeze_behind_overlay(app, tool, std::move(frozen).value(), std::move(windows));

@@ -1,7 +1,5 @@
 #include "capture/frame_files.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -21,10 +19,10 @@ Result<std::filesystem::path> ensure_frames_folder(shell::App& app) {
   return folder;
 }
 
-std::string frame_file_name(std::string_view stem, std::string_view extension) {
+std::string frame_file_name(std::uint32_t process_id, std::string_view stem, std::string_view extension) {
   auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   std::int64_t nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
-  return std::string(stem) + "-" + std::to_string(getpid()) + "-" + std::to_string(nanoseconds) + "." +
+  return std::string(stem) + "-" + std::to_string(process_id) + "-" + std::to_string(nanoseconds) + "." +
          std::string(extension);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The "frames" folder of the cache folder, which holds the frozen monitors and the preview
 // images, and the names of the files written there.
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -14,7 +15,7 @@ namespace pictavo {
 Result<std::filesystem::path> ensure_frames_folder(shell::App& app);
 
 // "<stem>-<process id>-<nanoseconds since 1970>.<extension>"
-std::string frame_file_name(std::string_view stem, std::string_view extension);
+std::string frame_file_name(std::uint32_t process_id, std::string_view stem, std::string_view extension);
 
 // A file-system error in the form every OS failure is shown in.
 std::string io_error_text(const std::error_code& error);

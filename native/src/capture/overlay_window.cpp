@@ -1,27 +1,13 @@
 #include "capture/overlay_window.h"
 
-#include <chrono>
-#include <thread>
-
 #include "core/page_colours.h"
+#include "core/window_gone.h"
 #include "core/window_management.h"
+#include "os/services.h"
 
 namespace pictavo {
 
 namespace {
-
-// The close is posted to the main thread, which may be busy for a moment.
-constexpr auto kCloseWait = std::chrono::seconds(2);
-constexpr auto kClosePoll = std::chrono::milliseconds(5);
-
-void close_previous_overlay(shell::App& app) {
-  if (!app.find_window(kOverlayLabel)) return;
-  close_window_by_label(app, kOverlayLabel);
-  auto deadline = std::chrono::steady_clock::now() + kCloseWait;
-  while (app.find_window(kOverlayLabel) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(kClosePoll);
-  }
-}
 
 shell::WindowSpec overlay_spec(const std::string& tool) {
   shell::WindowSpec spec;
@@ -43,12 +29,14 @@ shell::WindowSpec overlay_spec(const std::string& tool) {
 
 }  // namespace
 
-Status open_overlay_window(shell::App& app, const std::string& tool, const os::ScreenRect& monitor) {
-  close_previous_overlay(app);
+Status open_overlay_window(shell::App& app, const std::string& tool, const os::ScreenRect& monitor,
+                           std::chrono::milliseconds close_wait) {
+  // An overlay that outlives the wait makes the creation below fail with the shell's text.
+  (void)close_and_wait_until_gone(app, kOverlayLabel, close_wait);
   auto created = app.create_window(overlay_spec(tool));
   if (!created) return make_error(shell_error_text(std::move(created).take_error()));
   shell::Window& overlay = **created;
-  set_window_corners(overlay, false);
+  set_window_corners(app.get_state<os::Services>().window_effects(), overlay, false);
   auto width = static_cast<std::uint32_t>(monitor.right - monitor.left);
   auto height = static_cast<std::uint32_t>(monitor.bottom - monitor.top);
   // Each request runs only when the one before it could be delivered.

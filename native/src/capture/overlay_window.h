@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <string>
 
 #include "base/result.h"
@@ -9,8 +10,13 @@ namespace pictavo {
 
 inline constexpr const char* kOverlayLabel = "capture";
 
-// Closes an overlay left open by an earlier capture, waits until it is gone (the label must
-// be free), then creates the overlay for the tool over the monitor, shows and focuses it.
-Status open_overlay_window(shell::App& app, const std::string& tool, const os::ScreenRect& monitor);
+// The close is posted to the main thread, which may be busy for a moment.
+inline constexpr std::chrono::milliseconds kOverlayCloseWait{2000};
+
+// Closes an overlay left open by an earlier capture, waits until the shell reports it destroyed
+// (the label must be free), then creates the overlay for the tool over the monitor, shows and
+// focuses it.
+Status open_overlay_window(shell::App& app, const std::string& tool, const os::ScreenRect& monitor,
+                           std::chrono::milliseconds close_wait = kOverlayCloseWait);
 
 }  // namespace pictavo

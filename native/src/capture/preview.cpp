@@ -13,6 +13,7 @@
 #include "core/page_colours.h"
 #include "core/states.h"
 #include "core/window_management.h"
+#include "os/process_info.h"
 #include "os/services.h"
 
 namespace pictavo {
@@ -20,7 +21,7 @@ namespace pictavo {
 Result<std::filesystem::path> write_preview_image(shell::App& app, const RgbaImage& image) {
   auto folder = ensure_frames_folder(app);
   if (!folder) return std::move(folder).take_error();
-  std::filesystem::path path = *folder / frame_file_name("preview", "png");
+  std::filesystem::path path = *folder / frame_file_name(app.get_state<os::Services>().process().process_id(), "preview", "png");
   if (Status written = write_image_file(image, path, ImageFormat::png); !written) return std::move(written).take_error();
   return path;
 }
@@ -126,8 +127,9 @@ Status open_preview_window(shell::App& app) {
   if (!created) return make_error(shell_error_text(std::move(created).take_error()));
   if (monitor) place_on_monitor(**created, *monitor);
   if (Status shown = (*created)->show(); !shown) return make_error(shell_error_text(std::move(shown).take_error()));
-  exclude_from_capture(**created);
-  set_window_corners(**created, true);
+  os::WindowEffects& effects = app.get_state<os::Services>().window_effects();
+  exclude_from_capture(effects, **created);
+  set_window_corners(effects, **created, true);
   (void)(*created)->focus();
   return {};
 }
@@ -155,7 +157,7 @@ Result<JsonText> get_preview(shell::App& app) {
   info["width"] = width;
   info["height"] = height;
   info["format"] = settings.format;
-  info["saveDirectory"] = utf8_from_path(save_directory(settings, app.get_state<os::Services>().desktop.get()));
+  info["saveDirectory"] = utf8_from_path(save_directory(settings, app.get_state<os::Services>().desktop()));
   info["language"] = settings.language;
   return JsonText{info.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)};
 }

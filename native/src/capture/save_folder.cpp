@@ -19,7 +19,7 @@ bool is_bare_drive(std::string_view folder) {
 
 }  // namespace
 
-std::filesystem::path save_directory(const Settings& settings, os::Desktop* desktop) {
+std::filesystem::path save_directory(const Settings& settings, os::Desktop& desktop) {
   // An empty text names no folder; with a separator added it would point at the root.
   if (settings.last_save_dir && !settings.last_save_dir->empty()) {
     const std::string& folder = *settings.last_save_dir;
@@ -27,9 +27,7 @@ std::filesystem::path save_directory(const Settings& settings, os::Desktop* desk
     if (!ends_in_separator(folder) && !is_bare_drive(folder)) path += std::filesystem::path::preferred_separator;
     return path;
   }
-  std::optional<std::filesystem::path> pictures;
-  if (desktop != nullptr) pictures = desktop->pictures_folder();
-  return pictures.value_or(std::filesystem::path(".")) / "Rovevoza";
+  return desktop.pictures_folder().value_or(std::filesystem::path(".")) / "Rovevoza";
 }
 
 std::string saved_file_name(const std::tm& local_time, std::string_view format) {

@@ -11,7 +11,7 @@ namespace pictavo {
 
 // The chosen folder with a separator at its end, or "Rovevoza" under the Pictures folder
 // ("." when that is unknown). Not created here.
-std::filesystem::path save_directory(const Settings& settings, os::Desktop* desktop);
+std::filesystem::path save_directory(const Settings& settings, os::Desktop& desktop);
 
 // "Pictavo_<local time as %Y-%m-%d_%H-%M-%S>.<format>"
 std::string saved_file_name(const std::tm& local_time, std::string_view format);

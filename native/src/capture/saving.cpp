@@ -71,8 +71,8 @@ Result<JsonText> save_preview(shell::App& app, const std::string& format, bool s
   auto settings = copy_settings(app);
   if (!settings) return std::move(settings).take_error();
   auto& services = app.get_state<os::Services>();
-  std::filesystem::path folder = save_directory(*settings, services.desktop.get());
-  std::tm now = services.desktop ? services.desktop->local_time_now() : std::tm{};
+  std::filesystem::path folder = save_directory(*settings, services.desktop());
+  std::tm now = services.desktop().local_time_now();
   std::string file_name = saved_file_name(now, name);
 
   std::filesystem::path target;
@@ -85,7 +85,7 @@ Result<JsonText> save_preview(shell::App& app, const std::string& format, bool s
         .filter_pattern = "*." + name,
         .default_extension = name,
     };
-    auto chosen = services.dialogs ? services.dialogs->save_file(request) : std::nullopt;
+    auto chosen = services.dialogs().save_file(request);
     if (!chosen) return make_error("Save cancelled");
     target = *chosen;
   } else {
@@ -121,9 +121,9 @@ Result<JsonText> choose_save_directory(shell::App& app) {
   auto& services = app.get_state<os::Services>();
   os::FolderDialogRequest request{
       .title = is_dutch(*settings) ? "Kies standaard opslaglocatie" : "Choose default save location",
-      .start_folder = save_directory(*settings, services.desktop.get()),
+      .start_folder = save_directory(*settings, services.desktop()),
   };
-  auto chosen = services.dialogs ? services.dialogs->choose_folder(request) : std::nullopt;
+  auto chosen = services.dialogs().choose_folder(request);
   if (!chosen) return make_error("Folder selection cancelled");
   {
     auto live = app.get_state<SettingsState>().lock_to_change();
@@ -138,12 +138,11 @@ Result<JsonText> open_save_folder(shell::App& app) {
   auto settings = copy_settings(app);
   if (!settings) return std::move(settings).take_error();
   auto& services = app.get_state<os::Services>();
-  std::filesystem::path folder = save_directory(*settings, services.desktop.get());
+  std::filesystem::path folder = save_directory(*settings, services.desktop());
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) return make_error(io_error_text(error));
-  if (!services.desktop) return make_error("There is no file manager to open the folder with");
-  if (Status opened = services.desktop->open_folder(folder); !opened) return std::move(opened).take_error();
+  if (Status opened = services.desktop().open_folder(folder); !opened) return std::move(opened).take_error();
   return json_null();
 }
 

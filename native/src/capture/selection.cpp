@@ -22,6 +22,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// A pause, not a wait for an event: the page reads the command's answer before its overlay
+// is asked to close, and the shell reports no delivered answer to wait for.
 constexpr auto kFinishDelay = std::chrono::milliseconds(30);
 
 std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {

@@ -14,7 +14,7 @@ std::string capture_sound_name(shell::App& app) {
 }
 
 void play_sound_for_capture(shell::App& app, const std::string& name) {
-  play_capture_sound(*app.get_state<os::Services>().sound, name);
+  play_capture_sound(app.get_state<os::Services>().sound(), name);
 }
 
 }  // namespace pictavo

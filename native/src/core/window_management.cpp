@@ -18,6 +18,7 @@ bool is_closable_label(std::string_view label) {
 }
 
 void close_window_job(shell::App& app, const std::string& label) {
+  // A pause, not a wait for an event: the page reads its answer before its window goes.
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   if (label == "ruler") close_window_by_label(app, "ruler-settings");
   close_window_by_label(app, label);
@@ -69,15 +70,12 @@ void close_window_by_label(shell::App& app, std::string_view label) {
   if (auto window = app.find_window(label)) (void)window->close();
 }
 
-void exclude_from_capture(shell::Window& window) {
-  // X11 has no per-window capture exclusion; the capture flow hides our windows instead.
-  (void)window;
+void exclude_from_capture(os::WindowEffects& effects, shell::Window& window) {
+  if (auto handle = window.query_native_handle()) effects.exclude_from_capture(*handle);
 }
 
-void set_window_corners(shell::Window& window, bool round) {
-  // X11 window managers decide corners themselves; there is nothing to ask for.
-  (void)window;
-  (void)round;
+void set_window_corners(os::WindowEffects& effects, shell::Window& window, bool round) {
+  if (auto handle = window.query_native_handle()) effects.set_corners(*handle, round);
 }
 
 std::string shell_error_text(Error error) { return std::move(error.text); }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "os/window_effects.h"
 #include "shell/app.h"
 
 namespace pictavo {
@@ -13,9 +14,9 @@ inline constexpr const char* kTrayId = "pictavo-tray";
 void show_main_window(shell::App& app);
 void hide_main_to_tray(shell::App& app);
 void close_window_by_label(shell::App& app, std::string_view label);
-// Neither exists on X11; both are no-ops there, as a platform without them allows.
-void exclude_from_capture(shell::Window& window);
-void set_window_corners(shell::Window& window, bool round);
+// Through the window's native handle; a window without one is left as it is.
+void exclude_from_capture(os::WindowEffects& effects, shell::Window& window);
+void set_window_corners(os::WindowEffects& effects, shell::Window& window, bool round);
 std::string shell_error_text(Error error);
 
 // With reopen_main, the main window comes back once the closed window is gone: a page that

@@ -3,6 +3,7 @@
 #include "core/settings_file.h"
 #include "core/states.h"
 #include "core/window_management.h"
+#include "os/window_effects.h"
 
 namespace pictavo {
 
@@ -16,8 +17,8 @@ bool asks_minimized(const std::vector<std::string>& command_line) {
 Status setup_app(shell::App& app, const StartSteps& steps) {
   // A program built without one of its services stops here, before anything has changed.
   if (!steps.make_services) return make_error("The program has no OS services");
+  // A bundle that lacks a service cannot be built, so what comes back is complete.
   os::Services services = steps.make_services();
-  if (auto complete = os::check_services(services); !complete) return complete;
 
   Settings settings = load_settings(app);
   const bool autostart = settings.autostart;
@@ -33,8 +34,9 @@ Status setup_app(shell::App& app, const StartSteps& steps) {
   if (steps.promote_tray_icon) steps.promote_tray_icon(app);
 
   if (auto main = app.find_window("main")) {
-    exclude_from_capture(*main);
-    set_window_corners(*main, true);
+    os::WindowEffects& effects = app.get_state<os::Services>().window_effects();
+    exclude_from_capture(effects, *main);
+    set_window_corners(effects, *main, true);
     main->listen_window_events(guard_main_window_close(app));
   }
 

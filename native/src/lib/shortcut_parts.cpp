@@ -11,7 +11,7 @@ void plug_shortcuts(ProgramParts& parts) {
   parts.steps.promote_tray_icon = [](shell::App& app) { (void)promote_tray_icon(app); };
   parts.steps.spawn_promotion_thread = spawn_promotion_thread;
   parts.steps.spawn_hotkey_thread = spawn_hotkey_thread;
-  parts.steps.followups.apply_autostart = apply_autostart;
+  parts.steps.followups.apply_autostart = [](shell::App& app, bool enabled) { return apply_autostart(app, enabled); };
 }
 
 }  // namespace pictavo

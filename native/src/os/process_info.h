@@ -1,5 +1,6 @@
 #pragma once
 // Facts about the running process.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -13,6 +14,8 @@ class ProcessInfo {
   // The full path of the running program file, as the system reports it; fails with the
   // system's error text.
   virtual Result<std::filesystem::path> program_path() = 0;
+  // The system's id of this process (names the files of this run).
+  virtual std::uint32_t process_id() = 0;
 };
 
 std::shared_ptr<ProcessInfo> make_system_process_info();

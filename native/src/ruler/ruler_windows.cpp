@@ -2,6 +2,7 @@
 
 #include "core/states.h"
 #include "core/window_management.h"
+#include "os/services.h"
 #include "ruler/panel_position.h"
 
 namespace pictavo {
@@ -80,7 +81,7 @@ Status open_ruler_window(shell::App& app) {
   auto created = app.create_window(ruler_window_spec(settings));
   if (!created) return make_error(shell_error_text(std::move(created).take_error()));
   shell::Window& ruler = **created;
-  set_window_corners(ruler, false);
+  set_window_corners(app.get_state<os::Services>().window_effects(), ruler, false);
   return in_order([&] { return ruler.show(); }, [&] { return ruler.focus(); });
 }
 
@@ -101,7 +102,7 @@ Status open_ruler_settings_window(shell::App& app, double x, double y) {
   auto created = app.create_window(ruler_settings_window_spec());
   if (!created) return make_error(shell_error_text(std::move(created).take_error()));
   shell::Window& panel = **created;
-  set_window_corners(panel, true);
+  set_window_corners(app.get_state<os::Services>().window_effects(), panel, true);
   return in_order([&] { return panel.move_to(at); }, [&] { return panel.show(); }, [&] { return panel.focus(); });
 }
 

@@ -29,10 +29,7 @@ Status spawn_hotkey_thread(shell::App& app) {
 }
 
 void run_hotkey_listener(shell::App& app) {
-  if (!app.has_state<os::Services>()) return;
-  auto hotkeys = app.get_state<os::Services>().hotkeys;
-  if (!hotkeys) return;
-  auto opened = hotkeys->open_listener();
+  auto opened = app.get_state<os::Services>().hotkeys().open_listener();
   if (!opened) {
     std::fprintf(stderr, "Pictavo shortcuts: %s\n", opened.error().c_str());
     return;

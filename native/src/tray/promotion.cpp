@@ -6,9 +6,7 @@
 #include "base/utf8_path.h"
 #include "core/detached_thread.h"
 #include "core/window_management.h"
-#include "os/process_info.h"
 #include "os/services.h"
-#include "os/tray_icon_settings.h"
 
 namespace pictavo {
 
@@ -26,15 +24,12 @@ bool program_paths_match(std::string_view a, std::string_view b) {
   return true;
 }
 
-Result<bool> promote_tray_icon(shell::App& app) {
-  if (!app.has_state<os::Services>()) return make_error("Tray promotion is not available on this system");
-  auto& services = app.get_state<os::Services>();
-  if (!services.process || !services.tray_icon_settings) return make_error("Tray promotion is not available on this system");
-  auto program = services.process->program_path();
+Result<bool> promote_tray_icon(os::ProcessInfo& process, os::TrayIconSettings& settings) {
+  auto program = process.program_path();
   if (!program) return std::move(program).take_error();
   const std::string path = utf8_from_path(*program);
 
-  auto entries = services.tray_icon_settings->open_entries();
+  auto entries = settings.open_entries();
   if (!entries) return std::move(entries).take_error();
   bool found = false;
   for (std::size_t index = 0;; ++index) {
@@ -47,6 +42,11 @@ Result<bool> promote_tray_icon(shell::App& app) {
     found = true;
   }
   return found;
+}
+
+Result<bool> promote_tray_icon(shell::App& app) {
+  auto& services = app.get_state<os::Services>();
+  return promote_tray_icon(services.process(), services.tray_icon_settings());
 }
 
 void retry_tray_promotion(shell::App& app, const Pause& pause) {
@@ -66,6 +66,7 @@ void retry_tray_promotion(shell::App& app, const Pause& pause) {
 
 Status spawn_promotion_thread(shell::App& app) {
   return spawn_detached_thread([&app] {
+    // Timed pauses: the system announces neither its new entry nor the icon's removal.
     retry_tray_promotion(app, [](std::chrono::milliseconds span) { std::this_thread::sleep_for(span); });
   });
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "os/process_info.h"
+#include "os/tray_icon_settings.h"
 #include "shell/app.h"
 
 namespace pictavo {
@@ -20,6 +22,8 @@ bool program_paths_match(std::string_view a, std::string_view b);
 
 // Marks every entry naming this program; whether one was, or the system's error text (the
 // first failed write ends the pass).
+Result<bool> promote_tray_icon(os::ProcessInfo& process, os::TrayIconSettings& settings);
+// The same through the program's OS services.
 Result<bool> promote_tray_icon(shell::App& app);
 
 using Pause = std::function<void(std::chrono::milliseconds)>;

@@ -16,8 +16,8 @@ namespace {
 
 void wake_hotkey_thread(shell::App& app) {
   std::uint32_t thread = app.get_state<HotkeyControl>().thread_id.load();
-  if (thread == 0 || !app.has_state<os::Services>()) return;
-  if (auto hotkeys = app.get_state<os::Services>().hotkeys) (void)hotkeys->post_reload(thread);
+  if (thread == 0) return;
+  (void)app.get_state<os::Services>().hotkeys().post_reload(thread);
 }
 
 }  // namespace

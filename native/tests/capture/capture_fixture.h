@@ -12,18 +12,18 @@
 namespace pictavo::testing {
 
 struct CaptureFixture : AppFixture {
-  std::shared_ptr<FakeScreen> screen = std::make_shared<FakeScreen>();
-  std::shared_ptr<FakeSound> sound = std::make_shared<FakeSound>();
-  std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
-  std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
+  FakeServices fakes;
+  std::shared_ptr<FakeScreen> screen = fakes.screen;
+  std::shared_ptr<FakeSound> sound = fakes.sound;
+  std::shared_ptr<FakeDialogs> dialogs = fakes.dialogs;
+  std::shared_ptr<FakeDesktop> desktop = fakes.desktop;
   std::filesystem::path frames = dir.path() / "cache" / "frames";
 
   explicit CaptureFixture(Settings settings = default_settings()) : AppFixture(std::move(settings)) {
     desktop->pictures = dir.path() / "Pictures";
     app.register_state<CaptureState>();
     app.register_state<PreviewState>();
-    app.register_state<os::Services>(
-        os::Services{screen, sound, dialogs, desktop, nullptr, nullptr, nullptr, nullptr});
+    app.register_state<os::Services>(fakes.bundle());
   }
 
   std::optional<Capture> capture() {

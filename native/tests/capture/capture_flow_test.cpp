@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <thread>
 
 #include "capture/capture_flow.h"
+#include "capture/overlay_window.h"
 #include "capture_fixture.h"
 
 namespace pictavo::testing {
@@ -64,6 +66,10 @@ TEST(OverlayCapture, HidesOurWindowsFreezesTheMonitorAndCoversIt) {
   EXPECT_EQ(f.screen->flushes, 1);
   ASSERT_EQ(f.screen->copies.size(), 1u);
   EXPECT_EQ(f.screen->copies[0], (os::ScreenRect{-64, -10, 0, 38}));
+  // Main and preview are left out of screen copies; the new overlay gets square corners.
+  auto handle = [&](const char* label) { return FakeWindowEffects::handle_of(f.app.window(label).get()); };
+  EXPECT_EQ(f.fakes.window_effects->calls, (std::vector<std::string>{"exclude " + handle("main"), "exclude " + handle("preview"),
+                                                                     "corners " + handle("capture") + " square"}));
 
   auto overlay = f.app.window("capture");
   ASSERT_TRUE(overlay);
@@ -91,7 +97,7 @@ TEST(OverlayCapture, HidesOurWindowsFreezesTheMonitorAndCoversIt) {
   EXPECT_EQ(capture->windows[1], (WindowRect{14, 5, 45, 43, "Below"}));
 
   std::string name = capture->image_path.filename().string();
-  EXPECT_TRUE(std::regex_match(name, std::regex("capture-" + std::to_string(getpid()) + "-[0-9]+\\.bmp"))) << name;
+  EXPECT_TRUE(std::regex_match(name, std::regex("capture-4321-[0-9]+\\.bmp"))) << name;  // the fake's process id
   EXPECT_EQ(capture->image_path.parent_path(), f.frames);
   std::string bmp = read_file(capture->image_path);
   EXPECT_EQ(bmp.size(), 122u + 64 * 48 * 4);
@@ -220,6 +226,31 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"overlay_not_created", "variable", [](CaptureFixture& f) { f.app.failing.insert("create_window"); },
                     "shell operation failed"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(OverlayCapture, AnOpenOverlayIsClosedAndGoneBeforeTheNewOneIsCreated) {
+  CaptureFixture f;
+  f.app.add_window(shell::WindowSpec{.label = "capture"});
+  Status status;
+  // The job waits for the old overlay's destroyed event while the test plays the event loop.
+  std::thread job([&] { status = capture_for_tool(f.app, "variable"); });
+  EXPECT_TRUE(f.app.wait_for_posted_close(std::chrono::seconds(30)));
+  f.app.deliver_posted();
+  job.join();
+  ASSERT_TRUE(status.ok()) << status.error();
+  EXPECT_THAT(f.app.log, ElementsAre("capture: minimize", "capture: hide", "capture: closed",
+                                     "create_window capture overlay.html?mode=variable", "capture: move_to 0,0",
+                                     "capture: resize 64x48 physical", "capture: show", "capture: focus"));
+}
+
+TEST(OverlayCapture, AnOverlayThatStaysOpenEndsTheFlowWithTheShellsCreationError) {
+  CaptureFixture f;
+  f.app.add_window(shell::WindowSpec{.label = "capture"});
+  // Nobody delivers the close, as with an event loop that is stuck.
+  Status status = open_overlay_window(f.app, "region", os::ScreenRect{0, 0, 64, 48}, std::chrono::milliseconds(20));
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error(), "a window labelled capture already exists");
+  EXPECT_EQ(f.app.window("capture")->record.spec.page, "");
+}
 
 TEST(CaptureFailure, AnOverlayThatCannotBeShownEndsTheFlowBeforeFocus) {
   CaptureFixture f;

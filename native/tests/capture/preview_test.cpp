@@ -52,7 +52,7 @@ TEST_P(SaveDirectory, AddsOneSeparatorToAChosenFolder) {
   settings.last_save_dir = c.last_save_dir;
   FakeDesktop desktop;
   if (c.has_pictures) desktop.pictures = "/home/u/Pictures";
-  EXPECT_EQ(save_directory(settings, &desktop).string(), c.expected);
+  EXPECT_EQ(save_directory(settings, desktop).string(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -15,9 +15,8 @@ TEST(AssembledProgram, CarriesEveryServiceOfTheBackend) {
   ProgramParts parts = assemble_program();
   ASSERT_TRUE(parts.steps.make_services);
   os::Services services = parts.steps.make_services();
-  EXPECT_TRUE(os::check_services(services).ok());
-  EXPECT_NE(dynamic_cast<os::PulseSoundOutput*>(services.sound.get()), nullptr);
-  EXPECT_NE(dynamic_cast<os::X11Screen*>(services.screen.get()), nullptr);
+  EXPECT_NE(dynamic_cast<os::PulseSoundOutput*>(&services.sound()), nullptr);
+  EXPECT_NE(dynamic_cast<os::X11Screen*>(&services.screen()), nullptr);
 }
 
 TEST(AssembledProgram, PlaysTheCaptureSoundAfterASoundChange) {

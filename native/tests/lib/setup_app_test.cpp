@@ -41,7 +41,7 @@ class Setup : public ::testing::Test {
   // requests shows.
   StartSteps steps() {
     StartSteps s;
-    s.make_services = testing::fake_services;
+    s.make_services = [this] { return fakes_.bundle(); };
     s.register_capture_states.push_back([](shell::App& app) {
       // After SettingsState, before Quitting.
       EXPECT_TRUE(app.has_state<SettingsState>());
@@ -81,6 +81,7 @@ class Setup : public ::testing::Test {
 
   fs::path folder_;
   MemoryApp app_;
+  testing::FakeServices fakes_;
 };
 
 const Log kShown{"main: set_taskbar_hidden off", "main: show", "main: restore", "main: focus"};
@@ -103,7 +104,10 @@ TEST_F(Setup, FirstStartRunsEveryStepInOrderAndShowsTheMainWindow) {
   EXPECT_TRUE(app_.has_state<Marker>());
   EXPECT_TRUE(app_.has_state<HotkeyControl>());
   EXPECT_TRUE(app_.has_state<FollowUps>());
-  EXPECT_TRUE(os::check_services(app_.get_state<os::Services>()).ok());
+  EXPECT_EQ(&app_.get_state<os::Services>().window_effects(), fakes_.window_effects.get());
+  // The main window is left out of screen copies and gets round corners, through its handle.
+  const std::string main = testing::FakeWindowEffects::handle_of(app_.window("main").get());
+  EXPECT_EQ(fakes_.window_effects->calls, (Log{"exclude " + main, "corners " + main + " round"}));
   EXPECT_FALSE(app_.get_state<Quitting>().value.load());
   EXPECT_EQ(app_.get_state<HotkeyControl>().thread_id.load(), 0u);
   auto settings = app_.get_state<SettingsState>().lock_to_read();
@@ -181,39 +185,18 @@ TEST_F(Setup, AFailingTrayOrThreadEndsTheSetupBeforeAnythingIsShown) {
   }
 }
 
-TEST_F(Setup, AMissingServiceEndsTheSetupBeforeAnyStep) {
-  struct Case {
-    std::function<os::Services()> make;
-    const char* error;
-  };
-  auto without_sound = [] {
-    os::Services services = testing::fake_services();
-    services.sound = nullptr;
-    return services;
-  };
-  auto without_screen_and_desktop = [] {
-    os::Services services = testing::fake_services();
-    services.screen = nullptr;
-    services.desktop = nullptr;
-    return services;
-  };
-  for (const Case& c : std::initializer_list<Case>{
-           {nullptr, "The program has no OS services"},
-           {without_sound, "The OS services lack the sound output"},
-           {without_screen_and_desktop, "The OS services lack the screen, the desktop"},
-       }) {
-    MemoryApp app;
-    app.config_folder = folder_ / "missing";
-    app.add_window(config::main_window_spec());
-    auto s = steps();
-    s.make_services = c.make;
-    auto result = setup_app(app, s);
-    ASSERT_FALSE(result.ok()) << c.error;
-    EXPECT_EQ(result.error(), c.error);
-    EXPECT_TRUE(app.log.empty()) << c.error;
-    EXPECT_FALSE(app.has_state<SettingsState>());
-    EXPECT_FALSE(fs::exists(folder_ / "missing" / "settings.json"));
-  }
+TEST_F(Setup, AProgramWithoutItsServicesEndsTheSetupBeforeAnyStep) {
+  MemoryApp app;
+  app.config_folder = folder_ / "missing";
+  app.add_window(config::main_window_spec());
+  auto s = steps();
+  s.make_services = nullptr;
+  auto result = setup_app(app, s);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "The program has no OS services");
+  EXPECT_TRUE(app.log.empty());
+  EXPECT_FALSE(app.has_state<SettingsState>());
+  EXPECT_FALSE(fs::exists(folder_ / "missing" / "settings.json"));
 }
 
 TEST_F(Setup, AFailedAutostartIsIgnored) {

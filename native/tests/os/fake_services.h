@@ -1,6 +1,7 @@
 #pragma once
-// Fake OS services for unit tests: a screen with a patterned image, a sound output, dialogs and
-// a desktop that record what they are asked.
+// Fake OS services for unit tests: a screen with a patterned image, a sound output, dialogs, a
+// desktop and window effects that record what they are asked, and the complete bundle of them
+// with the shortcut fakes.
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "os/screen.h"
 #include "os/services.h"
 #include "os/sound_output.h"
+#include "os/window_effects.h"
 #include "shortcuts/fake_services.h"
 
 namespace pictavo::testing {
@@ -93,12 +95,34 @@ struct FakeDesktop : os::Desktop {
   }
 };
 
-// A complete bundle of fresh fakes.
-inline os::Services fake_services() {
-  return os::Services(std::make_shared<FakeScreen>(), std::make_shared<FakeSound>(), std::make_shared<FakeDialogs>(),
-                      std::make_shared<FakeDesktop>(), std::make_shared<FakeHotkeys>(),
-                      std::make_shared<FakeAutostart>(), std::make_shared<FakeProcessInfo>(),
-                      std::make_shared<FakeTrayIconSettings>());
-}
+// "exclude <handle>", "corners <handle> round" or "corners <handle> square".
+struct FakeWindowEffects : os::WindowEffects {
+  std::vector<std::string> calls;
+  // The in-memory shell's native handle of a window is the window's address.
+  static std::string handle_of(const void* window) { return std::to_string(reinterpret_cast<std::uintptr_t>(window)); }
+  void exclude_from_capture(os::NativeWindow window) override { calls.push_back("exclude " + std::to_string(window)); }
+  void set_corners(os::NativeWindow window, bool round) override {
+    calls.push_back("corners " + std::to_string(window) + (round ? " round" : " square"));
+  }
+};
+
+// Every service, each a fresh fake the test can reach.
+struct FakeServices {
+  std::shared_ptr<FakeScreen> screen = std::make_shared<FakeScreen>();
+  std::shared_ptr<FakeSound> sound = std::make_shared<FakeSound>();
+  std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
+  std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
+  std::shared_ptr<FakeHotkeys> hotkeys = std::make_shared<FakeHotkeys>();
+  std::shared_ptr<FakeAutostart> autostart = std::make_shared<FakeAutostart>();
+  std::shared_ptr<FakeProcessInfo> process = std::make_shared<FakeProcessInfo>();
+  std::shared_ptr<FakeTrayIconSettings> tray_icons = std::make_shared<FakeTrayIconSettings>();
+  std::shared_ptr<FakeWindowEffects> window_effects = std::make_shared<FakeWindowEffects>();
+
+  os::Services bundle() const {
+    return os::Services(screen, sound, dialogs, desktop, hotkeys, autostart, process, tray_icons, window_effects);
+  }
+};
+
+inline os::Services fake_services() { return FakeServices{}.bundle(); }
 
 }  // namespace pictavo::testing

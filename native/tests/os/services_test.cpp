@@ -7,32 +7,30 @@
 namespace pictavo {
 namespace {
 
-TEST(Services, ACompleteBundlePassesAndEachMissingServiceIsNamed) {
-  EXPECT_TRUE(os::check_services(testing::fake_services()).ok());
+TEST(Services, EveryServiceIsReachableAndABundleWithoutOneStopsTheProgramNamingIt) {
+  testing::FakeServices fakes;
+  os::Services services = fakes.bundle();
+  EXPECT_EQ(&services.screen(), fakes.screen.get());
+  EXPECT_EQ(&services.window_effects(), fakes.window_effects.get());
+  EXPECT_EQ(&services.process(), fakes.process.get());
+
   struct Case {
-    void (*drop)(os::Services&);
-    const char* error;
+    void (*drop)(testing::FakeServices&);
+    const char* message;
   };
   for (const Case& c : std::initializer_list<Case>{
-           {[](os::Services& s) { s.screen = nullptr; }, "The OS services lack the screen"},
-           {[](os::Services& s) { s.sound = nullptr; }, "The OS services lack the sound output"},
-           {[](os::Services& s) { s.dialogs = nullptr; }, "The OS services lack the dialogs"},
-           {[](os::Services& s) { s.desktop = nullptr; }, "The OS services lack the desktop"},
-           {[](os::Services& s) { s.hotkeys = nullptr; }, "The OS services lack the hotkeys"},
-           {[](os::Services& s) { s.autostart = nullptr; }, "The OS services lack the autostart entry"},
-           {[](os::Services& s) { s.process = nullptr; }, "The OS services lack the process facts"},
-           {[](os::Services& s) { s.tray_icon_settings = nullptr; }, "The OS services lack the tray icon settings"},
-           {[](os::Services& s) {
-              s = os::Services(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+           {[](testing::FakeServices& f) { f.screen = nullptr; }, "the OS services lack the screen\n"},
+           {[](testing::FakeServices& f) { f.sound = nullptr; }, "the OS services lack the sound output\n"},
+           {[](testing::FakeServices& f) { f.window_effects = nullptr; }, "the OS services lack the window effects\n"},
+           {[](testing::FakeServices& f) {
+              f.desktop = nullptr;
+              f.process = nullptr;
             },
-            "The OS services lack the screen, the sound output, the dialogs, the desktop, the hotkeys, "
-            "the autostart entry, the process facts, the tray icon settings"},
+            "the OS services lack the desktop, the process facts\n"},
        }) {
-    os::Services services = testing::fake_services();
-    c.drop(services);
-    Status checked = os::check_services(services);
-    ASSERT_FALSE(checked.ok()) << c.error;
-    EXPECT_EQ(checked.error(), c.error);
+    testing::FakeServices partial;
+    c.drop(partial);
+    EXPECT_DEATH((void)partial.bundle(), c.message);
   }
 }
 

@@ -3,18 +3,18 @@
 #include <nlohmann/json.hpp>
 
 #include "core/settings_json.h"
-#include "core/test_support.h"
+#include "ruler/ruler_fixture.h"
 #include "ruler/ruler_commands.h"
 #include "ruler/ruler_windows.h"
 
 namespace pictavo {
 namespace {
 
-using testing::AppFixture;
+using testing::RulerApp;
 using testing::RecordedAnswer;
 using Log = std::vector<std::string>;
 
-struct Resizing : AppFixture {
+struct Resizing : RulerApp {
   Resizing() { ruler = app.add_window(ruler_window_spec(live())); }
   std::shared_ptr<shell::memory::MemoryWindow> ruler;
 };
@@ -97,7 +97,7 @@ TEST(ResizeRuler, ABrokenLockChangesNothing) {
 }
 
 TEST(ResizeRuler, WithoutARulerTheJobDoesNothing) {
-  AppFixture f;
+  RulerApp f;
   ASSERT_TRUE(resize_ruler(f.app, true, 900, 80, 96, "cm", "px").ok());
   f.app.settle();
   EXPECT_EQ(f.app.jobs_run, 1u);
@@ -115,7 +115,7 @@ TEST(ResizeRuler, TheReloadIsSentEvenWhenTheResizeFails) {
 TEST(RulerCommands, ThePagesReachTheBodiesByName) {
   CommandTable table;
   add_ruler_commands(table);
-  AppFixture f;
+  RulerApp f;
   f.app.add_window(ruler_window_spec(default_settings()));
   auto call = [&](const char* name, const char* args) {
     RecordedAnswer answer;

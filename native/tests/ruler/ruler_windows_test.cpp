@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "core/test_support.h"
+#include "ruler/ruler_fixture.h"
 #include "ruler/ruler_commands.h"
 #include "ruler/ruler_windows.h"
 
 namespace pictavo {
 namespace {
 
-using testing::AppFixture;
+using testing::RulerApp;
 using Log = std::vector<std::string>;
 
 std::string captured_stderr_of(const std::function<void()>& run) {
@@ -17,7 +17,7 @@ std::string captured_stderr_of(const std::function<void()>& run) {
 }
 
 TEST(RulerWindows, ShowRulerAnswersBeforeTheWindowOpensThenCreatesItHiddenAndShowsIt) {
-  AppFixture f;
+  RulerApp f;
   show_ruler(f.app);
   EXPECT_TRUE(f.app.log.empty());
   f.app.settle();
@@ -38,7 +38,7 @@ TEST(RulerWindows, AVerticalRulerHasItsThicknessAcrossAndStoredValuesAreNotClamp
   settings.ruler_horizontal = false;
   settings.ruler_length = 5000;
   settings.ruler_thickness = 10;
-  AppFixture f(settings);
+  RulerApp f(settings);
   show_ruler(f.app);
   f.app.settle();
   const auto& spec = f.app.window("ruler")->record.spec;
@@ -49,7 +49,7 @@ TEST(RulerWindows, AVerticalRulerHasItsThicknessAcrossAndStoredValuesAreNotClamp
 }
 
 TEST(RulerWindows, ASecondShowOnlyBringsTheOpenRulerToTheFront) {
-  AppFixture f;
+  RulerApp f;
   auto ruler = f.app.add_window(ruler_window_spec(default_settings()));
   ruler->record.minimized = true;
   ruler->record.logical_size = shell::LogicalSize{1000, 60};
@@ -74,7 +74,7 @@ TEST(RulerWindows, FailuresGoToStandardErrorWithTheRulerPrefix) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.failing);
-    AppFixture f;
+    RulerApp f;
     if (row.open) f.app.add_window(ruler_window_spec(default_settings()));
     if (*row.failing) f.app.failing.insert(row.failing);
     else f.break_settings_lock();
@@ -85,7 +85,7 @@ TEST(RulerWindows, FailuresGoToStandardErrorWithTheRulerPrefix) {
   }
 }
 
-struct WithRuler : AppFixture {
+struct WithRuler : RulerApp {
   WithRuler() {
     ruler = app.add_window(ruler_window_spec(default_settings()));
     ruler->record.position = {100, 200};
@@ -107,6 +107,8 @@ TEST(RulerWindows, ThePanelOpensNextToTheClickWithRoundedCorners) {
   EXPECT_EQ(spec.inner_size->height, 436);
   EXPECT_FALSE(spec.min_inner_size || spec.centered || spec.visible || spec.decorations);
   EXPECT_TRUE(spec.transparent && spec.shadow && spec.topmost && spec.taskbar_hidden);
+  auto panel = f.app.window("ruler-settings").get();
+  EXPECT_EQ(f.fakes.window_effects->calls, (Log{"corners " + testing::FakeWindowEffects::handle_of(panel) + " round"}));
 }
 
 TEST(RulerWindows, AnOpenPanelMovesToTheNewClickWithoutBeingCreatedAgain) {
@@ -130,7 +132,7 @@ TEST(RulerWindows, FailedQueriesFallBackToScaleOneAtTheOrigin) {
 }
 
 TEST(RulerWindows, APanelWithoutARulerIsRefusedOnStandardError) {
-  AppFixture f;
+  RulerApp f;
   show_ruler_settings(f.app, 1, 2);
   EXPECT_EQ(captured_stderr_of([&] { f.app.settle(); }), "Pictavo Pixel Ruler settings: Ruler is missing\n");
   EXPECT_TRUE(f.app.log.empty());

@@ -28,7 +28,7 @@ TEST(ApplyAutostart, ErrorsComeBackUnchanged) {
 
 TEST(ApplyAutostart, ARefusalLeavesTheSettingAsItWas) {
   ShortcutFixture f;
-  f.app.get_state<FollowUps>().apply_autostart = apply_autostart;
+  f.app.get_state<FollowUps>().apply_autostart = [](shell::App& app, bool on) { return apply_autostart(app, on); };
   f.fakes.autostart->failure = "Read-only file system (os error 30)";
   auto answer = set_autostart(f.app, false);
   ASSERT_FALSE(answer);

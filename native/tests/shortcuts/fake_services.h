@@ -16,7 +16,6 @@
 #include "os/autostart.h"
 #include "os/hotkeys.h"
 #include "os/process_info.h"
-#include "os/services.h"
 #include "os/tray_icon_settings.h"
 
 namespace pictavo::testing {
@@ -92,10 +91,12 @@ class FakeProcessInfo : public os::ProcessInfo {
  public:
   Result<std::filesystem::path> path = std::filesystem::path("C:\\Tools\\app.exe");
   int reads = 0;
+  std::uint32_t pid = 4321;
   Result<std::filesystem::path> program_path() override {
     ++reads;
     return path;
   }
+  std::uint32_t process_id() override { return pid; }
 };
 
 class FakeAutostart : public os::Autostart {
@@ -166,18 +167,6 @@ class FakeTrayIconSettings : public os::TrayIconSettings {
    private:
     FakeTrayIconSettings& owner_;
   };
-};
-
-struct FakeServices {
-  std::shared_ptr<FakeHotkeys> hotkeys = std::make_shared<FakeHotkeys>();
-  std::shared_ptr<FakeAutostart> autostart = std::make_shared<FakeAutostart>();
-  std::shared_ptr<FakeProcessInfo> process = std::make_shared<FakeProcessInfo>();
-  std::shared_ptr<FakeTrayIconSettings> tray_icons = std::make_shared<FakeTrayIconSettings>();
-
-  // Only what the shortcut and autostart code uses; the start's completeness check is not run here.
-  os::Services bundle() const {
-    return os::Services(nullptr, nullptr, nullptr, nullptr, hotkeys, autostart, process, tray_icons);
-  }
 };
 
 }  // namespace pictavo::testing

@@ -7,7 +7,7 @@
 #include "core/followups.h"
 #include "core/states.h"
 #include "core/test_support.h"
-#include "shortcuts/fake_services.h"
+#include "os/fake_services.h"
 
 namespace pictavo::testing {
 

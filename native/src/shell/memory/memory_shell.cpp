@@ -172,18 +172,38 @@ void MemoryApp::run_jobs() {
 }
 
 void MemoryApp::settle() {
-  while (!jobs_.empty() || !posted_closes_.empty()) {
+  for (;;) {
     run_jobs();
+    {
+      std::lock_guard lock(posted_mutex_);
+      if (jobs_.empty() && posted_closes_.empty()) return;
+    }
     deliver_posted();
   }
 }
 
-void MemoryApp::post_close(const std::string& label) { posted_closes_.push_back(label); }
+void MemoryApp::post_close(const std::string& label) {
+  {
+    std::lock_guard lock(posted_mutex_);
+    posted_closes_.push_back(label);
+  }
+  posted_changed_.notify_all();
+}
+
+bool MemoryApp::wait_for_posted_close(std::chrono::milliseconds limit) {
+  std::unique_lock lock(posted_mutex_);
+  return posted_changed_.wait_for(lock, limit, [this] { return !posted_closes_.empty(); });
+}
 
 void MemoryApp::deliver_posted() {
-  while (!posted_closes_.empty()) {
-    std::string label = posted_closes_.front();
-    posted_closes_.pop_front();
+  for (;;) {
+    std::string label;
+    {
+      std::lock_guard lock(posted_mutex_);
+      if (posted_closes_.empty()) return;
+      label = posted_closes_.front();
+      posted_closes_.pop_front();
+    }
     auto target = window(label);
     if (!target) continue;  // gone: the request is dropped
     WindowEvent event(WindowEventKind::close_requested);

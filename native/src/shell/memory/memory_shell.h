@@ -3,11 +3,14 @@
 // as "<label>: <request>", jobs wait in a queue until the test runs them, and close requests
 // are posted to a main-thread queue where listeners may veto them. Any operation can be made
 // to fail through `failing`.
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -110,6 +113,9 @@ class MemoryApp : public App {
   void run_jobs();            // runs queued jobs (and the jobs they queue) to the end
   void deliver_posted();      // delivers posted close requests, as the event loop would
   void settle();              // both of the above until nothing is left
+  // For a test whose job waits on another thread: true once a close request has been posted
+  // (posting and delivering are the only operations safe across the two threads).
+  bool wait_for_posted_close(std::chrono::milliseconds limit);
   // Operations named here ("<label>: show", "create_window", "create_tray", "config_folder",
   // "cache_folder", "tray: set_visible", "icon_menu_item" or "icon_menu_item <id>",
   // "menu_separator", "create_menu", ...) fail with `failure_text`. Menu entries are not logged:
@@ -134,6 +140,8 @@ class MemoryApp : public App {
   std::map<std::string, std::shared_ptr<MemoryWindow>, std::less<>> windows_;
   std::map<std::string, std::shared_ptr<MemoryTray>, std::less<>> trays_;
   std::deque<std::function<void()>> jobs_;
+  std::mutex posted_mutex_;
+  std::condition_variable posted_changed_;
   std::deque<std::string> posted_closes_;
 };
 

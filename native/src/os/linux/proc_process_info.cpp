@@ -33,6 +33,8 @@ class ProcProcessInfo : public ProcessInfo {
     }
     return std::filesystem::path(buffer);
   }
+
+  std::uint32_t process_id() override { return static_cast<std::uint32_t>(::getpid()); }
 };
 
 }  // namespace
