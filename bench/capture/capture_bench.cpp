@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/pixels.h"
 #include "capture/capture_flow.h"
 #include "capture/capture_states.h"
 #include "capture/encode/image_file.h"
-#include "capture/encode/pixels.h"
 #include "core/settings.h"
 #include "core/states.h"
 #include "os/linux/x11_screen.h"

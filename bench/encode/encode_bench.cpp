@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/pixels.h"
 #include "capture/encode/image_file.h"
-#include "capture/encode/pixels.h"
 #include "ratio_reporter.h"
 #include "screenshot_image.h"
 

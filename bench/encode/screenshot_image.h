@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/rgba_image.h"
+#include "base/rgba_image.h"
 
 namespace pictavo::bench {
 

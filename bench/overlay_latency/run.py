@@ -234,12 +234,8 @@ def one_run(size, index):
     with SizedSession("overlay-latency-%dx%d-%d" % (width, height, index), size) as s:
         # A window under the centre that goes once the image is frozen: only the frozen image
         # still shows it, so the live screen cannot pass for the overlay.
-        centre = subprocess.Popen(["xmessage", "-geometry", "300x220+%d+%d" % (width // 2 - 150, height // 2 - 110),
-                                   "-bg", "#3050c0", "-fg", "#ffffff", "-title", "Centre window",
-                                   "Centre window " * 4], env=s.env, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL, start_new_session=True)
-        s._helpers.append(centre)
-        s.wait_window("Centre window", timeout=15)
+        s.test_window("Centre window", "300x220+%d+%d" % (width // 2 - 150, height // 2 - 110), "#3050c0")
+        centre = s._helpers[-1]
         s.xdotool("mousemove", width - 20, 20)
         probe = Probe(s.display, size)
         try:

@@ -2,8 +2,8 @@
 // The configuration built into the program.
 #include <optional>
 
+#include "base/rgba_image.h"
 #include "config/version.h"
-#include "core/rgba_image.h"
 #include "shell/app_config.h"
 
 namespace pictavo::config {

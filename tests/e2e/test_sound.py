@@ -56,6 +56,16 @@ class SoundServer:
             env=s.env, stdout=subprocess.DEVNULL, stderr=log, start_new_session=True)
         s._helpers.append(server)
         wait_until(lambda: self.pactl("info") is not None, 30, what="the sound server")
+        # A null sink with nothing playing renders in blocks of seconds, so its monitor hands
+        # the recorder nothing for long stretches and the start of a sound can fall between
+        # blocks. A silent stream with a short latency keeps it rendering in real time, as a
+        # sound card does; adding zeros leaves the program's samples as they are.
+        silence = subprocess.Popen(
+            ["pacat", "--playback", "-d", SINK, "--format=s16le", "--rate=44100", "--channels=1", "--raw",
+             "--latency-msec=20", "/dev/zero"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        s._helpers.append(silence)
+        wait_until(lambda: "RUNNING" in (self.pactl("list", "short", "sinks") or ""), 30, what="the silent stream")
 
     def pactl(self, *args):
         result = subprocess.run(["pactl"] + list(args), env=self.env, stdout=subprocess.PIPE,
@@ -70,7 +80,9 @@ class SoundServer:
             ["parec", "-d", SINK + ".monitor", "--format=s16le", "--rate=44100", "--channels=1", "--raw",
              "--latency-msec=20"], env=self.env, stdout=out, stderr=subprocess.DEVNULL, start_new_session=True)
         self.s._helpers.append(self.recorder)
-        wait_until(lambda: (self.pactl("list", "short", "source-outputs") or "").strip(), 30, what="the recorder")
+        # The monitor hands a new recorder its first samples only after a second or more; the
+        # case starts once 100 ms of them have arrived, so that nothing played is missed.
+        wait_until(lambda: os.path.getsize(self.recording_path) >= 2 * 4410, 30, what="the recorder's first samples")
 
     def recorded(self):
         with open(self.recording_path, "rb") as f:

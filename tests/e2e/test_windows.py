@@ -1,8 +1,10 @@
 """The program's windows on a real X server with openbox: the main window comes back after every
-Escape on the fixed-region overlay and after every save from the preview, and the preview opens
-centred on the monitor the capture was taken on."""
+Escape on the fixed-region overlay and after every save from the preview, every window shows its
+page's dark colour from the moment it maps, and the preview opens centred on the monitor the
+capture was taken on."""
 
 import os
+import subprocess
 import sys
 import time
 
@@ -143,6 +145,68 @@ def save_from_preview_always_brings_main_back():
         check("Pictavo:" not in program.stderr(), program.stderr())
 
 
+# --- the first frames -------------------------------------------------------------------------
+
+def window_pixels(s, window):
+    """(width, height, RGB bytes) of the window's contents as the X server has them now."""
+    xwd = subprocess.run(["xwd", "-silent", "-id", str(window)], env=s.env, stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL)
+    if xwd.returncode != 0 or not xwd.stdout:
+        return None
+    size = subprocess.run(["identify", "-format", "%w %h", "xwd:-"], input=xwd.stdout, stdout=subprocess.PIPE)
+    raw = subprocess.run(["convert", "xwd:-", "-alpha", "off", "-depth", "8", "rgb:-"], input=xwd.stdout,
+                         stdout=subprocess.PIPE)
+    if size.returncode != 0 or raw.returncode != 0:
+        return None
+    width, height = [int(v) for v in size.stdout.split()]
+    return width, height, raw.stdout
+
+
+def corner_patches(width, height, rgb, inset=3, side=6):
+    """The pixels of a small square inside each corner, where every page shows its background."""
+    pixels = []
+    for x0 in (inset, width - inset - side):
+        for y0 in (inset, height - inset - side):
+            for y in range(y0, y0 + side):
+                for x in range(x0, x0 + side):
+                    i = (y * width + x) * 3
+                    pixels.append(tuple(rgb[i:i + 3]))
+    return pixels
+
+
+def first_frame(s, find, what):
+    """The window's pixels taken the moment it is found viewable."""
+    window = wait_until(find, timeout=ROUND_TIMEOUT, interval=0.01, what=what)
+    grabbed = window_pixels(s, window)
+    check(grabbed is not None, "could not read the pixels of " + what)
+    return grabbed
+
+
+def check_colours(what, grabbed, low, high):
+    width, height, rgb = grabbed
+    wrong = [p for p in corner_patches(width, height, rgb) if not all(low <= c <= high for c in p)]
+    check(not wrong, "%s right after it mapped shows %s, not the page's dark colour" % (what, sorted(set(wrong))[:4]))
+
+
+def windows_map_with_the_page_colour():
+    with Session("windows-first-frame", wm=True) as s:
+        program = s.start_probe(SCRIPT, env=REAL_PAGES)
+        # The page's frame (#1b1d20 to #24262a, #1f2124 before it paints); GTK's own
+        # background is a light grey and an undrawn window black.
+        check_colours("the main window", first_frame(s, lambda: main_shown(s), "the main window"), 0x10, 0x34)
+        cards = program.wait_report("cards", timeout=ROUND_TIMEOUT)
+        click_card(s, cards, "full")
+        check_colours("the preview", first_frame(s, lambda: (s.visible_windows(PREVIEW_TITLE) or [None])[0],
+                                                 "the preview"), 0x10, 0x34)
+        program.wait_report("preview-ready", timeout=ROUND_TIMEOUT)
+        s.xdotool("key", "Escape")
+        wait_until(lambda: main_shown(s), timeout=ROUND_TIMEOUT, what="the main window back")
+        click_card(s, cards, "region")
+        # The overlay's loading notice (#17181a), or already the frozen screen dimmed (near black).
+        check_colours("the overlay", first_frame(s, lambda: (windows_of_size(s, "Pictavo", (1920, 1080)) or [None])[0],
+                                                 "the overlay"), 0x00, 0x30)
+
+
 # --- two monitors ----------------------------------------------------------------------------
 
 def preview_opens_centred_on_the_capture_monitor():
@@ -167,5 +231,6 @@ if __name__ == "__main__":
     sys.exit(main({
         "escape_on_fixed_region_always_brings_main_back": escape_on_fixed_region_always_brings_main_back,
         "save_from_preview_always_brings_main_back": save_from_preview_always_brings_main_back,
+        "windows_map_with_the_page_colour": windows_map_with_the_page_colour,
         "preview_opens_centred_on_the_capture_monitor": preview_opens_centred_on_the_capture_monitor,
     }))

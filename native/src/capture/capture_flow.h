@@ -4,8 +4,8 @@
 // the monitor with the frozen image.
 #include <string>
 
+#include "base/result.h"
 #include "core/command_table.h"
-#include "core/result.h"
 #include "shell/app.h"
 
 namespace pictavo {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/guarded.h"
-#include "core/rgba_image.h"
+#include "base/guarded.h"
+#include "base/rgba_image.h"
 #include "os/screen.h"
 
 namespace pictavo {

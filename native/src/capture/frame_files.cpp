@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/os_error_text.h"
+#include "base/os_error_text.h"
 #include "core/window_management.h"
 
 namespace pictavo {

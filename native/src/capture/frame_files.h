@@ -5,7 +5,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "shell/app.h"
 
 namespace pictavo {

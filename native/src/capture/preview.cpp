@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/utf8_path.h"
 #include "capture/capture_states.h"
 #include "capture/encode/image_file.h"
 #include "capture/frame_files.h"
@@ -150,11 +151,11 @@ Result<JsonText> get_preview(shell::App& app) {
     settings = clone_settings(**live);
   }
   nlohmann::ordered_json info;
-  info["imagePath"] = image_path.string();
+  info["imagePath"] = utf8_from_path(image_path);
   info["width"] = width;
   info["height"] = height;
   info["format"] = settings.format;
-  info["saveDirectory"] = save_directory(settings, app.get_state<os::Services>().desktop.get()).string();
+  info["saveDirectory"] = utf8_from_path(save_directory(settings, app.get_state<os::Services>().desktop.get()));
   info["language"] = settings.language;
   return JsonText{info.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)};
 }

@@ -3,9 +3,9 @@
 // window that shows it and the command that describes it to that page.
 #include <filesystem>
 
+#include "base/result.h"
+#include "base/rgba_image.h"
 #include "core/command_table.h"
-#include "core/result.h"
-#include "core/rgba_image.h"
 #include "os/screen.h"
 #include "shell/app.h"
 

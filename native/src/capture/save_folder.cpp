@@ -3,6 +3,8 @@
 #include <cctype>
 #include <optional>
 
+#include "base/utf8_path.h"
+
 namespace pictavo {
 
 namespace {
@@ -20,9 +22,10 @@ bool is_bare_drive(std::string_view folder) {
 std::filesystem::path save_directory(const Settings& settings, os::Desktop* desktop) {
   // An empty text names no folder; with a separator added it would point at the root.
   if (settings.last_save_dir && !settings.last_save_dir->empty()) {
-    std::string folder = *settings.last_save_dir;
-    if (!ends_in_separator(folder) && !is_bare_drive(folder)) folder += std::filesystem::path::preferred_separator;
-    return std::filesystem::path(folder);
+    const std::string& folder = *settings.last_save_dir;
+    std::filesystem::path path = path_from_utf8(folder);
+    if (!ends_in_separator(folder) && !is_bare_drive(folder)) path += std::filesystem::path::preferred_separator;
+    return path;
   }
   std::optional<std::filesystem::path> pictures;
   if (desktop != nullptr) pictures = desktop->pictures_folder();

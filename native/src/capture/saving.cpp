@@ -4,6 +4,7 @@
 #include <cctype>
 #include <system_error>
 
+#include "base/utf8_path.h"
 #include "capture/capture_states.h"
 #include "capture/encode/image_file.h"
 #include "capture/frame_files.h"
@@ -39,11 +40,14 @@ Result<Settings> copy_settings(shell::App& app) {
 // Two direct saves within one second would share a name; the later one gets "-2", "-3", ...
 std::filesystem::path free_name_in(const std::filesystem::path& folder, const std::string& name) {
   std::filesystem::path candidate = folder / name;
-  std::filesystem::path stem = candidate.stem();
-  std::string extension = candidate.extension().string();
+  const std::filesystem::path stem = candidate.stem();
+  const std::filesystem::path extension = candidate.extension();
   std::error_code error;
   for (int number = 2; std::filesystem::exists(candidate, error); ++number) {
-    candidate = folder / (stem.string() + "-" + std::to_string(number) + extension);
+    std::filesystem::path numbered = stem;
+    numbered += "-" + std::to_string(number);
+    numbered += extension;
+    candidate = folder / numbered;
   }
   return candidate;
 }
@@ -101,14 +105,14 @@ Result<JsonText> save_preview(shell::App& app, const std::string& format, bool s
     (*live)->format = name;
     if (save_as) {
       if (target.has_parent_path()) {
-        (*live)->last_save_dir = target.parent_path().string();
+        (*live)->last_save_dir = utf8_from_path(target.parent_path());
       } else {
         (*live)->last_save_dir.reset();
       }
     }
     if (Status saved = save_settings(app, **live); !saved) return std::move(saved).take_error();
   }
-  return json_string(target.string());
+  return json_string(utf8_from_path(target));
 }
 
 Result<JsonText> choose_save_directory(shell::App& app) {
@@ -124,10 +128,10 @@ Result<JsonText> choose_save_directory(shell::App& app) {
   {
     auto live = app.get_state<SettingsState>().lock_to_change();
     if (!live) return std::move(live).take_error();
-    (*live)->last_save_dir = chosen->string();
+    (*live)->last_save_dir = utf8_from_path(*chosen);
     if (Status saved = save_settings(app, **live); !saved) return std::move(saved).take_error();
   }
-  return json_string(chosen->string());
+  return json_string(utf8_from_path(*chosen));
 }
 
 Result<JsonText> open_save_folder(shell::App& app) {

@@ -2,8 +2,8 @@
 // Writing the preview to the user's files, and the folder those files go to.
 #include <string>
 
+#include "base/result.h"
 #include "core/command_table.h"
-#include "core/result.h"
 #include "shell/app.h"
 
 namespace pictavo {

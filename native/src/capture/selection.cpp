@@ -7,7 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "capture/encode/pixels.h"
+#include "base/pixels.h"
+#include "base/utf8_path.h"
 #include "capture/overlay_window.h"
 #include "capture/preview.h"
 #include "capture/sound_choice.h"
@@ -59,7 +60,7 @@ Result<RgbaImage> crop_selection(const Capture& capture, const RegionRect& rect)
 
 std::string serialize_capture_info(const Capture& capture, const Settings& settings) {
   Json info;
-  info["imagePath"] = capture.image_path.string();
+  info["imagePath"] = utf8_from_path(capture.image_path);
   info["width"] = capture.image.width;
   info["height"] = capture.image.height;
   info["screenX"] = capture.screen_x;

@@ -3,10 +3,10 @@
 // rectangle the user chose, which becomes the preview.
 #include <string>
 
+#include "base/result.h"
 #include "capture/capture_states.h"
 #include "core/command_table.h"
 #include "core/region_rect.h"
-#include "core/result.h"
 #include "core/settings.h"
 #include "shell/app.h"
 

@@ -14,8 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
 #include "core/region_rect.h"
-#include "core/result.h"
 #include "shell/app.h"
 #include "shell/page_call.h"
 

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <thread>
 
-#include "core/result.h"
+#include "base/result.h"
 
 namespace pictavo {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "core/command_table.h"
-#include "core/result.h"
 #include "core/settings.h"
 #include "shell/app.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <system_error>
 
-#include "core/durable_file.h"
-#include "core/os_error_text.h"
+#include "base/durable_file.h"
+#include "base/os_error_text.h"
 #include "core/settings_json.h"
 
 namespace pictavo {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "core/settings.h"
 #include "shell/app.h"
 

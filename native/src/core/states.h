@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "core/guarded.h"
+#include "base/guarded.h"
 #include "core/settings.h"
 
 namespace pictavo {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "core/followups.h"
-#include "core/result.h"
 #include "os/services.h"
 #include "shell/app.h"
 

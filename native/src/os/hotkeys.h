@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/result.h"
+#include "base/result.h"
 
 namespace pictavo::os {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/result.h"
+#include "base/result.h"
 
 namespace pictavo::os {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/result.h"
-#include "core/rgba_image.h"
+#include "base/result.h"
+#include "base/rgba_image.h"
 
 namespace pictavo::os {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <span>
 
-#include "core/result.h"
+#include "base/result.h"
 
 namespace pictavo::os {
 

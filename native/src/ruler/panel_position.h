@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "shell/geometry.h"
+#include "base/geometry.h"
 
 namespace pictavo {
 

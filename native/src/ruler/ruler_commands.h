@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/result.h"
 #include "core/command_table.h"
-#include "core/result.h"
 #include "core/settings.h"
 #include "shell/app.h"
 

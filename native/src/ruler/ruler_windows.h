@@ -1,6 +1,6 @@
 #pragma once
 // The ruler window and its settings panel: their definitions and the operations that open them.
-#include "core/result.h"
+#include "base/result.h"
 #include "core/settings.h"
 #include "shell/app.h"
 #include "shell/window_spec.h"

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "shell/tray.h"
 #include "shell/window.h"
 #include "shell/window_spec.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/rgba_image.h"
+#include "base/rgba_image.h"
 #include "shell/window_spec.h"
 
 namespace pictavo::shell {

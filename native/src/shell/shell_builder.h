@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "shell/app.h"
 #include "shell/app_config.h"
 #include "shell/page_call.h"

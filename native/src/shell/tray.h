@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/rgba_image.h"
-#include "core/result.h"
+#include "base/result.h"
+#include "base/rgba_image.h"
 
 namespace pictavo::shell {
 

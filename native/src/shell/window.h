@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "core/result.h"
-#include "shell/geometry.h"
+#include "base/geometry.h"
+#include "base/result.h"
 
 namespace pictavo::shell {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/geometry.h"
+#include "base/geometry.h"
 
 namespace pictavo::shell {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Starting Pictavo hidden in the tray when the user signs in.
-#include "core/result.h"
+#include "base/result.h"
 #include "shell/app.h"
 
 namespace pictavo {

@@ -1,7 +1,7 @@
 #pragma once
 // The global-shortcut thread: it owns every hotkey registration, starts the tools on presses
 // and registers everything again when set_shortcut wakes it.
-#include "core/result.h"
+#include "base/result.h"
 #include "os/hotkeys.h"
 #include "shell/app.h"
 

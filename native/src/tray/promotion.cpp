@@ -3,6 +3,7 @@
 #include <string>
 #include <thread>
 
+#include "base/utf8_path.h"
 #include "core/detached_thread.h"
 #include "core/window_management.h"
 #include "os/process_info.h"
@@ -14,11 +15,6 @@ namespace pictavo {
 namespace {
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string utf8_text(const std::filesystem::path& path) {
-  auto text = path.u8string();
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
-}
 
 }  // namespace
 
@@ -36,7 +32,7 @@ Result<bool> promote_tray_icon(shell::App& app) {
   if (!services.process || !services.tray_icon_settings) return make_error("Tray promotion is not available on this system");
   auto program = services.process->program_path();
   if (!program) return std::move(program).take_error();
-  const std::string path = utf8_text(*program);
+  const std::string path = utf8_from_path(*program);
 
   auto entries = services.tray_icon_settings->open_entries();
   if (!entries) return std::move(entries).take_error();

@@ -2,8 +2,8 @@
 // The page command that changes one global shortcut.
 #include <string>
 
+#include "base/result.h"
 #include "core/command_table.h"
-#include "core/result.h"
 #include "core/settings.h"
 #include "shell/app.h"
 

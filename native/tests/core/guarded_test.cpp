@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/guarded.h"
+#include "base/guarded.h"
 
 namespace pictavo {
 namespace {

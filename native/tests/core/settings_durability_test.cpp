@@ -9,7 +9,7 @@
 #include <random>
 #include <thread>
 
-#include "core/durable_file.h"
+#include "base/durable_file.h"
 #include "core/settings_file.h"
 #include "core/settings_json.h"
 #include "test_support.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "core/durable_file.h"
+#include "base/durable_file.h"
 #include "core/settings_commands.h"
 #include "core/settings_file.h"
 #include "core/settings_json.h"

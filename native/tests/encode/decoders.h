@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/rgba_image.h"
+#include "base/rgba_image.h"
 
 namespace pictavo::test {
 

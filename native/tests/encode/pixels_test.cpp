@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "capture/encode/pixels.h"
+#include "base/pixels.h"
 #include "test_images.h"
 
 namespace pictavo {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/rgba_image.h"
+#include "base/rgba_image.h"
 
 namespace pictavo::test {
 

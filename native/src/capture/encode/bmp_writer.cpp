@@ -3,10 +3,10 @@
 #include <limits>
 #include <vector>
 
+#include "base/swizzle.h"
 #include "capture/encode/file_writer.h"
 #include "capture/encode/image_checks.h"
 #include "capture/encode/image_file.h"
-#include "capture/encode/swizzle.h"
 
 namespace pictavo {
 namespace {

@@ -3,13 +3,11 @@
 // writer goes away; finish() empties the buffer and closes it, reporting what fails there.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "core/result.h"
+#include "base/file_io.h"
+#include "base/result.h"
 
 namespace pictavo {
 
@@ -23,18 +21,10 @@ class BufferedFileWriter {
   Status finish();
 
  private:
-  struct Closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
+  explicit BufferedFileWriter(OutputFile file);
 
-  explicit BufferedFileWriter(std::FILE* file);
-  Status write_through(const std::uint8_t* data, std::size_t size);
-
-  std::unique_ptr<std::FILE, Closer> file_;
+  OutputFile file_;
   std::vector<std::uint8_t> buffer_;
 };
-
-// The text the system gives for errno, in the form every OS failure is shown in.
-std::string errno_text(int code);
 
 }  // namespace pictavo

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/result.h"
-#include "core/rgba_image.h"
+#include "base/result.h"
+#include "base/rgba_image.h"
 
 namespace pictavo {
 

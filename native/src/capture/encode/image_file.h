@@ -3,8 +3,8 @@
 // by the caller, never by the file's extension.
 #include <filesystem>
 
-#include "core/result.h"
-#include "core/rgba_image.h"
+#include "base/result.h"
+#include "base/rgba_image.h"
 
 namespace pictavo {
 

@@ -1,6 +1,6 @@
 #pragma once
-// A byte buffer for whole-image scratch data. It is not zero-filled, and on Linux it asks for
-// huge pages: first-touch page faults on tens of megabytes otherwise cost more than filtering.
+// A byte buffer for whole-image scratch data, not zero-filled, on huge pages where the system
+// has them (base/large_block.h).
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/result.h"
-#include "core/rgba_image.h"
+#include "base/result.h"
+#include "base/rgba_image.h"
 
 namespace pictavo {
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/result.h"
 #include "capture/encode/large_buffer.h"
-#include "core/result.h"
 
 namespace pictavo::png {
 

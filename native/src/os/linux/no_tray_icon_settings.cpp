@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "core/os_error_text.h"
+#include "base/os_error_text.h"
 #include "os/tray_icon_settings.h"
 
 namespace pictavo::os {

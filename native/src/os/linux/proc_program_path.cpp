@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "core/os_error_text.h"
+#include "base/os_error_text.h"
 #include "os/process_info.h"
 
 namespace pictavo::os {

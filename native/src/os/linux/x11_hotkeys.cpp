@@ -22,10 +22,10 @@
 #include <system_error>
 #include <vector>
 
-#include "core/os_error_text.h"
+#include "base/os_error_text.h"
+#include "base/posix/unique_fd.h"
 #include "os/hotkeys.h"
 #include "os/linux/key_repeat_filter.h"
-#include "core/posix/unique_fd.h"
 
 namespace pictavo::os {
 

@@ -21,8 +21,8 @@
 #include <string>
 #include <utility>
 
-#include "capture/encode/pixels.h"
-#include "core/os_error_text.h"
+#include "base/os_error_text.h"
+#include "base/pixels.h"
 
 namespace pictavo::os {
 

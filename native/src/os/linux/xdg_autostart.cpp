@@ -9,10 +9,10 @@
 #include <string>
 #include <system_error>
 
-#include "core/os_error_text.h"
+#include "base/os_error_text.h"
+#include "base/posix/unique_fd.h"
 #include "os/autostart.h"
 #include "os/linux/desktop_entry.h"
-#include "core/posix/unique_fd.h"
 
 namespace pictavo::os {
 

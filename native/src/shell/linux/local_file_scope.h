@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/posix/unique_fd.h"
+#include "base/posix/unique_fd.h"
 
 namespace pictavo::shell::gtk {
 

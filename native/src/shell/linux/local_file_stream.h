@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/posix/unique_fd.h"
+#include "base/posix/unique_fd.h"
 
 namespace pictavo::shell::gtk {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "shell/app_config.h"
 
 namespace pictavo::shell::gtk {

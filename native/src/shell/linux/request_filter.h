@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "core/result.h"
+#include "base/result.h"
 
 namespace pictavo::shell::gtk {
 

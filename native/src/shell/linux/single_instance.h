@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/result.h"
-#include "core/posix/unique_fd.h"
+#include "base/posix/unique_fd.h"
+#include "base/result.h"
 
 namespace pictavo::shell::gtk {
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/utf8_path.h"
 #include "capture/encode/image_file.h"
 
 namespace pictavo {
@@ -67,7 +68,7 @@ Status write_bytes(const std::filesystem::path& path, const std::vector<std::uin
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  if (!out) return make_error("Could not write " + path.string());
+  if (!out) return make_error("Could not write " + utf8_from_path(path));
   return {};
 }
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/result.h"
-#include "core/rgba_image.h"
+#include "base/result.h"
+#include "base/rgba_image.h"
 #include "tray/icons/painted_icons.h"
 
 namespace pictavo {

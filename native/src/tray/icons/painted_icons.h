@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/rgba_image.h"
+#include "base/rgba_image.h"
 
 namespace pictavo {
 

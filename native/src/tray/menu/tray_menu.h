@@ -3,7 +3,7 @@
 // language or shortcuts, and the two handlers the icon is created with.
 #include <string>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "core/settings.h"
 #include "shell/app.h"
 

@@ -1,6 +1,6 @@
-#include "capture/encode/pixels.h"
+#include "base/pixels.h"
 
-#include "capture/encode/swizzle.h"
+#include "base/swizzle.h"
 
 namespace pictavo {
 

@@ -1,5 +1,5 @@
 // POSIX backend of the settings file's OS operations.
-#include "core/durable_file.h"
+#include "base/durable_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,8 +15,8 @@
 #include <system_error>
 #include <utility>
 
-#include "core/os_error_text.h"
-#include "core/posix/unique_fd.h"
+#include "base/os_error_text.h"
+#include "base/posix/unique_fd.h"
 
 namespace pictavo {
 
@@ -35,7 +35,6 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-std::string errno_text(int code) { return os_error_text(std::generic_category().message(code), code); }
 Error errno_error(int code) { return make_error(errno_text(code)); }
 
 fs::path folder_of(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }

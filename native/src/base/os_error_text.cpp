@@ -1,4 +1,6 @@
-#include "core/os_error_text.h"
+#include "base/os_error_text.h"
+
+#include <system_error>
 
 namespace pictavo {
 
@@ -11,5 +13,7 @@ std::string os_error_text(std::string_view system_message, int code) {
   text.push_back(')');
   return text;
 }
+
+std::string errno_text(int code) { return os_error_text(std::generic_category().message(code), code); }
 
 }  // namespace pictavo

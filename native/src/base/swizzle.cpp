@@ -1,4 +1,4 @@
-#include "capture/encode/swizzle.h"
+#include "base/swizzle.h"
 
 #include <cstring>
 

@@ -1,0 +1,75 @@
+"""The layer check passes a tree whose includes flow one way and names file:line and the rule
+for each include that does not."""
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = sys.argv.pop(1)
+
+GOOD = {
+    "src/base/result.h": "#include <string>\n",
+    "src/base/posix/unique_fd.h": "#include <unistd.h>\n#include \"base/result.h\"\n",
+    "src/os/screen.h": '#include "base/result.h"\n',
+    "src/os/linux/x11_screen.cpp": '#include "os/screen.h"\n#include "base/posix/unique_fd.h"\n',
+    "src/capture/sound/play.cpp": '#include "os/screen.h"\n',
+    "src/core/states.h": '#include "shell/app.h"\n#include "os/screen.h"\n',
+    "src/shell/app.h": '#include "base/result.h"\n',
+    "src/capture/flow.cpp": '#include "core/states.h"\n#include "capture/encode/png.h"\n',
+    "src/capture/encode/png.h": '#include "base/result.h"\n',
+    "src/lib/run.cpp": '#include "capture/flow.h"\n#include "os/linux/x11_screen.h"\n#include "config/app_config.h"\n',
+    "src/main.cpp": '#include "lib/run.h"\n',
+    "config/app_config.h": '#include "shell/app.h"\n',
+}
+
+# (file, its text, what the report must say)
+BAD = [
+    ("src/base/image.h", '#include <vector>\n#include "core/states.h"\n',
+     'src/base/image.h:2: includes "core/states.h" (core); base (layer 0) may include only base'),
+    ("src/core/window.cpp", '#include "capture/flow.h"\n',
+     'src/core/window.cpp:1: includes "capture/flow.h" (capture); core (layer 2) may include only'),
+    ("src/os/dialogs.h", '#include "shell/app.h"\n',
+     'src/os/dialogs.h:1: includes "shell/app.h" (shell); os (layer 1)'),
+    ("src/shell/linux/window.cpp", '#include "shell/app.h"\n#include "core/states.h"\n',
+     'src/shell/linux/window.cpp:2: includes "core/states.h" (core); the backend shell/linux may include only'),
+    ("src/capture/saving.cpp", '#include "os/linux/x11_screen.h"\n',
+     'src/capture/saving.cpp:1: includes "os/linux/x11_screen.h" (os/linux)'),
+    ("src/core/file.cpp", '#include "base/posix/unique_fd.h"\n',
+     'src/core/file.cpp:1: includes "base/posix/unique_fd.h" (base/posix)'),
+    ("src/base/path.cpp", "#include <gtk/gtk.h>\n",
+     "src/base/path.cpp:1: includes <gtk/gtk.h>; base builds on the standard library only"),
+    ("src/widgets/button.h", '#include "base/result.h"\n', "widgets/button.h lies in no folder the layer table names"),
+]
+
+
+def write_tree(root, files):
+    for name, text in files.items():
+        path = root / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(text)
+
+
+def run_check(root):
+    return subprocess.run([sys.executable, SCRIPT, str(root)], capture_output=True, text=True)
+
+
+class CheckLayers(unittest.TestCase):
+    def test_a_tree_whose_includes_flow_one_way_passes(self):
+        with tempfile.TemporaryDirectory() as folder:
+            write_tree(pathlib.Path(folder), GOOD)
+            result = run_check(folder)
+            self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_each_bad_include_fails_with_its_place_and_rule(self):
+        for name, text, report in BAD:
+            with self.subTest(name=name), tempfile.TemporaryDirectory() as folder:
+                write_tree(pathlib.Path(folder), {**GOOD, name: text})
+                result = run_check(folder)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(report, result.stderr)
+                self.assertEqual(result.stderr.count("\n"), 2, result.stderr)  # that one and the summary
+
+
+if __name__ == "__main__":
+    unittest.main()
