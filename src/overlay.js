@@ -3,10 +3,9 @@
 // The overlay over the frozen screen: three selecting tools, the colour picker and the magnifier.
 // Everything is worked out in image pixels; the page only maps pointer positions onto them.
 
-const core = window.__PICTAVO__.core;
+const TOAST_TIME = 2200;
 const mode = new URLSearchParams(location.search).get('mode') || 'region';
 let payload = null;
-let toastTimer = null;
 let screenContext = null;
 
 // Click, double-click, context-menu and wheel events carry whole CSS pixels, pointer events carry
@@ -15,12 +14,14 @@ let screenContext = null;
 // event's position is kept and used for any event that happened at (nearly) the same spot.
 let lastPointer = null;
 for (const type of ['pointermove', 'pointerdown', 'pointerup']) {
-  window.addEventListener(type, (event) => {
-    lastPointer = { clientX: event.clientX, clientY: event.clientY };
-  }, true);
+  window.addEventListener(
+    type,
+    (event) => {
+      lastPointer = { clientX: event.clientX, clientY: event.clientY };
+    },
+    true,
+  );
 }
-
-const byId = (id) => document.getElementById(id);
 
 function targetIn(event, selector) {
   const target = event.target;
@@ -32,18 +33,7 @@ function setText(element, key) {
   element.textContent = I18N.t(key);
 }
 
-function notify(message, error = false) {
-  const toast = byId('toast');
-  clearTimeout(toastTimer);
-  toast.textContent = message;
-  toast.classList.toggle('error', Boolean(error));
-  toast.classList.add('visible');
-  toastTimer = setTimeout(() => toast.classList.remove('visible'), 2200);
-}
-
-function clamp(value, min, max) {
-  return Math.min(max, Math.max(min, value));
-}
+const notify = toastNotifier(TOAST_TIME);
 
 function roundHalfUp(value) {
   return Math.floor(value + 0.5);
@@ -65,8 +55,8 @@ function pointerPosition(event) {
 function sourcePoint(event) {
   const position = pointerPosition(event);
   return {
-    x: snapToPixelEdge(position.clientX * payload.width / window.innerWidth),
-    y: snapToPixelEdge(position.clientY * payload.height / window.innerHeight),
+    x: snapToPixelEdge((position.clientX * payload.width) / window.innerWidth),
+    y: snapToPixelEdge((position.clientY * payload.height) / window.innerHeight),
   };
 }
 
@@ -80,10 +70,6 @@ function snapToPixelEdge(value) {
 
 function isInside(point, box) {
   return box.x <= point.x && point.x <= box.x + box.width && box.y <= point.y && point.y <= box.y + box.height;
-}
-
-function pixelRatio() {
-  return Math.max(1, window.devicePixelRatio || 1);
 }
 
 function preparePixelCanvas(canvas, logicalSize) {
@@ -110,7 +96,7 @@ function drawCrispZoom(context, point, sampleSize, withGrid = false) {
   if (withGrid) {
     context.beginPath();
     for (let i = 1; i < n; i += 1) {
-      const at = Math.round(i * side / n) + 0.5;
+      const at = Math.round((i * side) / n) + 0.5;
       context.moveTo(at, 0);
       context.lineTo(at, side);
       context.moveTo(0, at);
@@ -129,7 +115,10 @@ function pixelAt(x, y) {
 }
 
 function hexText(r, g, b) {
-  return `#${[r, g, b].map((v) => v.toString(16).padStart(2, '0')).join('').toUpperCase()}`;
+  return `#${[r, g, b]
+    .map((v) => v.toString(16).padStart(2, '0'))
+    .join('')
+    .toUpperCase()}`;
 }
 
 function rgbText(r, g, b) {
@@ -166,12 +155,7 @@ async function writeClipboard(text) {
 }
 
 function closeOverlay() {
-  // The core brings the main window back once this one is gone, also when the page goes
-  // before its own reopen_main is read.
-  core.call_command('close_window', { label: 'capture', reopenMain: true }).then(
-    () => core.call_command('reopen_main').catch(() => {}),
-    () => {},
-  );
+  closeAndReopenMain('capture').catch(ignore);
 }
 
 const loadFailure = 'The captured screen could not be loaded';
@@ -179,9 +163,12 @@ const loadFailure = 'The captured screen could not be loaded';
 function decodeImage(url) {
   const image = new Image();
   image.src = url;
-  return image.decode().then(() => image, () => {
-    throw new Error(loadFailure);
-  });
+  return image.decode().then(
+    () => image,
+    () => {
+      throw new Error(loadFailure);
+    },
+  );
 }
 
 // The frame file is the core's own uncompressed 32-bit BMP. Its rows are copied into the canvas
@@ -275,311 +262,368 @@ async function loadScreen() {
   else initRegion();
 }
 
+// The three selecting tools: the fixed region (a box to move, resize and size exactly), the
+// variable region (two clicks, corner to corner) and the window under the pointer.
+const MIN_REGION_SIZE = 16;
+const HANDLE_RADIUS = 12;
+const MOVE_THRESHOLD = 3;
+const HANDLE_NAMES = ['nw', 'n', 'ne', 'e', 'se', 's', 'sw', 'w'];
+
+// Set up by initRegion. `box` is the selection in image pixels; `gesture` the press of the fixed
+// tool under way; `variableAnchor` the first corner once the variable tool has it.
+const region = {
+  tool: 'fixed',
+  box: { x: 0, y: 0, width: 0, height: 0 },
+  gesture: null,
+  variableAnchor: null,
+  magnifier: null,
+};
+
+const selection = byId('selection');
+const sizeMenu = byId('size-menu');
+const widthInput = byId('custom-width');
+const heightInput = byId('custom-height');
+const toolbarHint = document.querySelector('#region-toolbar .mode-title small');
+
 function initRegion() {
-  const tool = mode === 'variable' || mode === 'window' ? mode : 'fixed';
-  const minSize = 16;
-  const handleRadius = 12;
-  const moveThreshold = 3;
-  const handleNames = ['nw', 'n', 'ne', 'e', 'se', 's', 'sw', 'w'];
-  const selection = byId('selection');
-  const dimensions = byId('dimensions');
-  const windowTitle = byId('window-title');
-  const menu = byId('size-menu');
-  const widthInput = byId('custom-width');
-  const heightInput = byId('custom-height');
+  region.tool = mode === 'variable' || mode === 'window' ? mode : 'fixed';
+  region.magnifier = preparePixelCanvas(document.querySelector('#region-magnifier canvas'), 168);
+  if (region.tool === 'fixed') startFixedTool();
+  else if (region.tool === 'variable') startVariableTool();
+  else startWindowTool();
+  listenToRegionEvents();
+  byId('region-ui').hidden = false;
+}
+
+function startFixedTool() {
+  const width = Math.min(payload.selectionWidth || 440, payload.width);
+  const height = Math.min(payload.selectionHeight || 440, payload.height);
+  region.box = {
+    x: roundHalfUp((payload.width - width) / 2),
+    y: roundHalfUp((payload.height - height) / 2),
+    width,
+    height,
+  };
+  const hint = byId('selection-hint');
+  setText(hint.querySelector('b'), 'right_click');
+  setText(hint.querySelector('span'), 'right_click_hint');
+  hint.hidden = false;
+  selection.hidden = false;
+  renderSelection();
+  window.addEventListener('pointerdown', beginGesture);
+  window.addEventListener('pointermove', continueGesture);
+  window.addEventListener('pointerup', endGesture);
+  byId('capture-region').addEventListener('click', captureRegion);
+  byId('close-size').addEventListener('click', () => {
+    sizeMenu.hidden = true;
+  });
+  byId('apply-size').addEventListener('click', () => {
+    setSelectionSize(widthInput.value, heightInput.value);
+    storeSelectionSize();
+  });
+  for (const preset of sizeMenu.querySelectorAll('[data-size]')) {
+    preset.addEventListener('click', () => {
+      const [presetWidth, presetHeight] = preset.dataset.size.split('x');
+      setSelectionSize(presetWidth, presetHeight);
+      storeSelectionSize();
+    });
+  }
+}
+
+function startVariableTool() {
+  document.body.classList.add('variable-mode');
+  setText(document.querySelector('#region-toolbar .mode-title strong'), 'region');
+  setText(toolbarHint, 'region_start');
+  byId('capture-region').hidden = true;
+  window.addEventListener('pointermove', trackVariable);
+  window.addEventListener('pointerdown', clickVariable);
+}
+
+function startWindowTool() {
+  document.body.classList.add('window-mode');
+  setText(document.querySelector('#region-toolbar .mode-title strong'), 'window');
+  setText(toolbarHint, 'window_hint');
+  byId('capture-region').hidden = true;
+  window.addEventListener('pointermove', trackWindow);
+  window.addEventListener('pointerdown', clickWindow);
+}
+
+// What every selecting tool shares: the magnifier, the exact-size menu, the double click, Enter
+// and Escape.
+function listenToRegionEvents() {
+  window.addEventListener('pointermove', renderRegionMagnifier);
+  window.addEventListener('contextmenu', openSizeMenuOnSelection);
+  window.addEventListener('dblclick', captureOnDoubleClick);
+  window.addEventListener('resize', () => {
+    if (!selection.hidden) renderSelection();
+  });
+  window.addEventListener('keydown', regionKey);
+  byId('cancel-region').addEventListener('click', closeOverlay);
+}
+
+function renderRegionMagnifier(event) {
+  const centre = drawCrispZoom(region.magnifier, sourcePoint(event), 21, true);
+  const { r, g, b } = pixelAt(centre.x, centre.y);
+  byId('magnifier-position').textContent = `${hexText(r, g, b)} · ${centre.x}, ${centre.y}`;
+}
+
+// The selection in page pixels.
+function screenBox() {
+  const { box } = region;
+  const sx = window.innerWidth / payload.width;
+  const sy = window.innerHeight / payload.height;
+  return { left: box.x * sx, top: box.y * sy, width: box.width * sx, height: box.height * sy };
+}
+
+function renderSelection() {
+  const shown = screenBox();
+  selection.style.left = `${shown.left}px`;
+  selection.style.top = `${shown.top}px`;
+  selection.style.width = `${shown.width}px`;
+  selection.style.height = `${shown.height}px`;
+  byId('dimensions').textContent = `${roundHalfUp(region.box.width)} × ${roundHalfUp(region.box.height)} px`;
+}
+
+// The resize handle under the pointer, by its compass name, or null.
+function handleAt(event) {
+  const position = pointerPosition(event);
+  const shown = screenBox();
+  for (const name of HANDLE_NAMES) {
+    const hx = name.includes('w')
+      ? shown.left
+      : name.includes('e')
+        ? shown.left + shown.width
+        : shown.left + shown.width / 2;
+    const hy = name.includes('n')
+      ? shown.top
+      : name.includes('s')
+        ? shown.top + shown.height
+        : shown.top + shown.height / 2;
+    if (Math.hypot(position.clientX - hx, position.clientY - hy) <= HANDLE_RADIUS) return name;
+  }
+  return null;
+}
+
+// Keeps the selection at least the smallest size and wholly on the image.
+function constrainBox() {
+  const { box } = region;
+  box.width = clamp(box.width, MIN_REGION_SIZE, payload.width);
+  box.height = clamp(box.height, MIN_REGION_SIZE, payload.height);
+  box.x = clamp(box.x, 0, payload.width - box.width);
+  box.y = clamp(box.y, 0, payload.height - box.height);
+}
+
+// A new size about the same centre; an empty or unreadable value is the smallest size.
+function setSelectionSize(width, height) {
+  const readSize = (value) => {
+    const number = Number(value);
+    return !number || Number.isNaN(number) ? MIN_REGION_SIZE : number;
+  };
+  const { box } = region;
+  const centreX = box.x + box.width / 2;
+  const centreY = box.y + box.height / 2;
+  box.width = clamp(readSize(width), MIN_REGION_SIZE, payload.width);
+  box.height = clamp(readSize(height), MIN_REGION_SIZE, payload.height);
+  box.x = centreX - box.width / 2;
+  box.y = centreY - box.height / 2;
+  constrainBox();
+  renderSelection();
+}
+
+function storeSelectionSize() {
+  core
+    .call_command('update_selection_size', {
+      width: roundHalfUp(region.box.width),
+      height: roundHalfUp(region.box.height),
+    })
+    .then(() => {
+      sizeMenu.hidden = true;
+    }, ignore);
+}
+
+function openSizeMenu(event) {
+  const position = pointerPosition(event);
+  widthInput.value = String(roundHalfUp(region.box.width));
+  heightInput.value = String(roundHalfUp(region.box.height));
+  sizeMenu.style.left = `${clamp(position.clientX, 10, window.innerWidth - 304)}px`;
+  sizeMenu.style.top = `${clamp(position.clientY, 10, window.innerHeight - 390)}px`;
+  sizeMenu.hidden = false;
+}
+
+function captureRegion() {
+  // Halves round up, each value on its own. A rectangle that rounding pushed past the right or
+  // bottom edge is slid back inside, so a selection that ends on the last pixel is never refused.
+  const { box } = region;
+  let width = Math.max(0, roundHalfUp(box.width));
+  let height = Math.max(0, roundHalfUp(box.height));
+  let x = Math.max(0, roundHalfUp(box.x));
+  let y = Math.max(0, roundHalfUp(box.y));
+  width = Math.min(width, payload.width);
+  height = Math.min(height, payload.height);
+  x = Math.min(x, payload.width - width);
+  y = Math.min(y, payload.height - height);
+  core.call_command('complete_region', { rect: { x, y, width, height } }).catch((error) => notify(String(error), true));
+}
+
+// A press of the fixed tool: on a handle it resizes, inside the box it moves (or, without a drag,
+// confirms), elsewhere it draws a new box.
+function beginGesture(event) {
+  if (event.button !== 0 || targetIn(event, '#size-menu, #region-toolbar')) return;
+  sizeMenu.hidden = true;
+  const point = sourcePoint(event);
+  const handle = handleAt(event);
+  if (handle) {
+    region.gesture = { type: 'resize', handle, start: point, startBox: { ...region.box } };
+  } else if (isInside(point, region.box)) {
+    region.gesture = { type: 'move', start: point, startBox: { ...region.box }, moved: false };
+  } else {
+    region.box = { x: point.x, y: point.y, width: MIN_REGION_SIZE, height: MIN_REGION_SIZE };
+    constrainBox();
+    renderSelection();
+    region.gesture = { type: 'draw', start: point };
+  }
+  event.preventDefault();
+}
+
+function continueGesture(event) {
+  const { gesture } = region;
+  if (!gesture) return;
+  const point = sourcePoint(event);
+  const dx = point.x - gesture.start.x;
+  const dy = point.y - gesture.start.y;
+  if (gesture.type === 'move') {
+    if (Math.abs(dx) > MOVE_THRESHOLD || Math.abs(dy) > MOVE_THRESHOLD) gesture.moved = true;
+    // Until the press has become a drag the box stays put, so a click confirms exactly the
+    // rectangle that was on screen, not one nudged by a trembling hand.
+    if (!gesture.moved) return;
+    region.box = { ...gesture.startBox, x: gesture.startBox.x + dx, y: gesture.startBox.y + dy };
+  } else if (gesture.type === 'draw') {
+    region.box = {
+      x: Math.min(gesture.start.x, point.x),
+      y: Math.min(gesture.start.y, point.y),
+      width: Math.max(MIN_REGION_SIZE, Math.abs(dx)),
+      height: Math.max(MIN_REGION_SIZE, Math.abs(dy)),
+    };
+  } else {
+    region.box = resizedBox(gesture, dx, dy);
+  }
+  constrainBox();
+  renderSelection();
+}
+
+// The box of a resize gesture: the handle's edges follow the pointer, never closer to the
+// opposite edge than the smallest size and never off the image.
+function resizedBox(gesture, dx, dy) {
+  const start = gesture.startBox;
+  let left = start.x;
+  let top = start.y;
+  let right = start.x + start.width;
+  let bottom = start.y + start.height;
+  if (gesture.handle.includes('w')) left = clamp(left + dx, 0, right - MIN_REGION_SIZE);
+  if (gesture.handle.includes('e')) right = clamp(right + dx, left + MIN_REGION_SIZE, payload.width);
+  if (gesture.handle.includes('n')) top = clamp(top + dy, 0, bottom - MIN_REGION_SIZE);
+  if (gesture.handle.includes('s')) bottom = clamp(bottom + dy, top + MIN_REGION_SIZE, payload.height);
+  return { x: left, y: top, width: right - left, height: bottom - top };
+}
+
+function endGesture() {
+  const ended = region.gesture;
+  region.gesture = null;
+  if (ended && ended.type === 'move' && !ended.moved) captureRegion();
+}
+
+function spanVariable(point) {
+  const anchor = region.variableAnchor;
+  region.box = {
+    x: Math.min(anchor.x, point.x),
+    y: Math.min(anchor.y, point.y),
+    width: Math.max(2, Math.abs(point.x - anchor.x)),
+    height: Math.max(2, Math.abs(point.y - anchor.y)),
+  };
+  selection.hidden = false;
+  renderSelection();
+}
+
+function trackVariable(event) {
+  if (targetIn(event, '#region-toolbar')) return;
+  const position = pointerPosition(event);
   const guideX = byId('guide-x');
   const guideY = byId('guide-y');
+  guideX.style.top = `${position.clientY}px`;
+  guideY.style.left = `${position.clientX}px`;
+  guideX.hidden = false;
+  guideY.hidden = false;
+  if (region.variableAnchor) spanVariable(sourcePoint(event));
+}
+
+// The first click sets the start corner, the second captures.
+function clickVariable(event) {
+  if (event.button !== 0 || targetIn(event, '#region-toolbar')) return;
+  event.preventDefault();
+  if (region.variableAnchor) {
+    trackVariable(event);
+    captureRegion();
+    return;
+  }
+  const position = pointerPosition(event);
   const anchorDot = byId('variable-anchor');
-  const toolbarTitle = document.querySelector('#region-toolbar .mode-title strong');
-  const toolbarHint = document.querySelector('#region-toolbar .mode-title small');
-  const magnifierContext = preparePixelCanvas(document.querySelector('#region-magnifier canvas'), 168);
-  const magnifierPosition = byId('magnifier-position');
+  region.variableAnchor = sourcePoint(event);
+  anchorDot.style.left = `${position.clientX}px`;
+  anchorDot.style.top = `${position.clientY}px`;
+  anchorDot.hidden = false;
+  setText(toolbarHint, 'region_end');
+  trackVariable(event);
+}
 
-  let box = { x: 0, y: 0, width: 0, height: 0 };
-  let gesture = null;
-  let variablePhase = 0;
-  let variableAnchor = null;
-
-  function renderMagnifier(event) {
-    const centre = drawCrispZoom(magnifierContext, sourcePoint(event), 21, true);
-    const { r, g, b } = pixelAt(centre.x, centre.y);
-    magnifierPosition.textContent = `${hexText(r, g, b)} · ${centre.x}, ${centre.y}`;
+// Selects the topmost window under the pointer, or nothing when there is none.
+function trackWindow(event) {
+  if (targetIn(event, '#region-toolbar')) return;
+  const point = sourcePoint(event);
+  const found = (payload.windows || []).find((candidate) => isInside(point, candidate));
+  if (!found) {
+    selection.hidden = true;
+    return;
   }
+  const windowTitle = byId('window-title');
+  region.box = { x: found.x, y: found.y, width: found.width, height: found.height };
+  windowTitle.textContent = found.title || '';
+  windowTitle.hidden = !found.title;
+  selection.hidden = false;
+  renderSelection();
+}
 
-  function screenBox() {
-    const sx = window.innerWidth / payload.width;
-    const sy = window.innerHeight / payload.height;
-    return { left: box.x * sx, top: box.y * sy, width: box.width * sx, height: box.height * sy };
-  }
+function clickWindow(event) {
+  if (event.button !== 0 || targetIn(event, '#region-toolbar') || selection.hidden) return;
+  event.preventDefault();
+  trackWindow(event);
+  if (!selection.hidden) captureRegion();
+}
 
-  function render() {
-    const shown = screenBox();
-    selection.style.left = `${shown.left}px`;
-    selection.style.top = `${shown.top}px`;
-    selection.style.width = `${shown.width}px`;
-    selection.style.height = `${shown.height}px`;
-    dimensions.textContent = `${roundHalfUp(box.width)} × ${roundHalfUp(box.height)} px`;
-  }
+function openSizeMenuOnSelection(event) {
+  event.preventDefault();
+  if (region.tool !== 'fixed' || targetIn(event, '#size-menu, #region-toolbar')) return;
+  if (isInside(sourcePoint(event), region.box)) openSizeMenu(event);
+}
 
-  function handleAt(event) {
-    const position = pointerPosition(event);
-    const shown = screenBox();
-    for (const name of handleNames) {
-      const hx = name.includes('w') ? shown.left : name.includes('e') ? shown.left + shown.width : shown.left + shown.width / 2;
-      const hy = name.includes('n') ? shown.top : name.includes('s') ? shown.top + shown.height : shown.top + shown.height / 2;
-      if (Math.hypot(position.clientX - hx, position.clientY - hy) <= handleRadius) return name;
-    }
-    return null;
-  }
+function captureOnDoubleClick(event) {
+  if (region.tool === 'variable' || selection.hidden || targetIn(event, '#size-menu, #region-toolbar')) return;
+  if (isInside(sourcePoint(event), region.box)) captureRegion();
+}
 
-  function constrain() {
-    box.width = clamp(box.width, minSize, payload.width);
-    box.height = clamp(box.height, minSize, payload.height);
-    box.x = clamp(box.x, 0, payload.width - box.width);
-    box.y = clamp(box.y, 0, payload.height - box.height);
-  }
-
-  function setSize(width, height) {
-    const readSize = (value) => {
-      const number = Number(value);
-      return !number || Number.isNaN(number) ? minSize : number;
-    };
-    const centreX = box.x + box.width / 2;
-    const centreY = box.y + box.height / 2;
-    box.width = clamp(readSize(width), minSize, payload.width);
-    box.height = clamp(readSize(height), minSize, payload.height);
-    box.x = centreX - box.width / 2;
-    box.y = centreY - box.height / 2;
-    constrain();
-    render();
-  }
-
-  function storeSize() {
-    core.call_command('update_selection_size', {
-      width: roundHalfUp(box.width),
-      height: roundHalfUp(box.height),
-    }).then(() => { menu.hidden = true; }, () => {});
-  }
-
-  function openMenu(event) {
-    const position = pointerPosition(event);
-    widthInput.value = String(roundHalfUp(box.width));
-    heightInput.value = String(roundHalfUp(box.height));
-    menu.style.left = `${clamp(position.clientX, 10, window.innerWidth - 304)}px`;
-    menu.style.top = `${clamp(position.clientY, 10, window.innerHeight - 390)}px`;
-    menu.hidden = false;
-  }
-
-  function capture() {
-    // Halves round up, each value on its own. A rectangle that rounding pushed past the right or
-    // bottom edge is slid back inside, so a selection that ends on the last pixel is never refused.
-    let width = Math.max(0, roundHalfUp(box.width));
-    let height = Math.max(0, roundHalfUp(box.height));
-    let x = Math.max(0, roundHalfUp(box.x));
-    let y = Math.max(0, roundHalfUp(box.y));
-    width = Math.min(width, payload.width);
-    height = Math.min(height, payload.height);
-    x = Math.min(x, payload.width - width);
-    y = Math.min(y, payload.height - height);
-    core.call_command('complete_region', { rect: { x, y, width, height } })
-      .catch((error) => notify(String(error), true));
-  }
-
-  function begin(event) {
-    if (event.button !== 0 || targetIn(event, '#size-menu, #region-toolbar')) return;
-    menu.hidden = true;
-    const point = sourcePoint(event);
-    const handle = handleAt(event);
-    if (handle) {
-      gesture = { type: 'resize', handle, start: point, startBox: { ...box } };
-    } else if (isInside(point, box)) {
-      gesture = { type: 'move', start: point, startBox: { ...box }, moved: false };
-    } else {
-      box = { x: point.x, y: point.y, width: minSize, height: minSize };
-      constrain();
-      render();
-      gesture = { type: 'draw', start: point };
-    }
+function regionKey(event) {
+  if (event.key === 'Escape') {
     event.preventDefault();
-  }
-
-  function move(event) {
-    if (!gesture) return;
-    const point = sourcePoint(event);
-    const dx = point.x - gesture.start.x;
-    const dy = point.y - gesture.start.y;
-    if (gesture.type === 'move') {
-      if (Math.abs(dx) > moveThreshold || Math.abs(dy) > moveThreshold) gesture.moved = true;
-      // Until the press has become a drag the box stays put, so a click confirms exactly the
-      // rectangle that was on screen, not one nudged by a trembling hand.
-      if (!gesture.moved) return;
-      box = { ...gesture.startBox, x: gesture.startBox.x + dx, y: gesture.startBox.y + dy };
-    } else if (gesture.type === 'draw') {
-      box = {
-        x: Math.min(gesture.start.x, point.x),
-        y: Math.min(gesture.start.y, point.y),
-        width: Math.max(minSize, Math.abs(dx)),
-        height: Math.max(minSize, Math.abs(dy)),
-      };
-    } else {
-      const start = gesture.startBox;
-      let left = start.x;
-      let top = start.y;
-      let right = start.x + start.width;
-      let bottom = start.y + start.height;
-      if (gesture.handle.includes('w')) left = clamp(left + dx, 0, right - minSize);
-      if (gesture.handle.includes('e')) right = clamp(right + dx, left + minSize, payload.width);
-      if (gesture.handle.includes('n')) top = clamp(top + dy, 0, bottom - minSize);
-      if (gesture.handle.includes('s')) bottom = clamp(bottom + dy, top + minSize, payload.height);
-      box = { x: left, y: top, width: right - left, height: bottom - top };
-    }
-    constrain();
-    render();
-  }
-
-  function release() {
-    const ended = gesture;
-    gesture = null;
-    if (ended && ended.type === 'move' && !ended.moved) capture();
-  }
-
-  function spanVariable(point) {
-    box = {
-      x: Math.min(variableAnchor.x, point.x),
-      y: Math.min(variableAnchor.y, point.y),
-      width: Math.max(2, Math.abs(point.x - variableAnchor.x)),
-      height: Math.max(2, Math.abs(point.y - variableAnchor.y)),
-    };
-    selection.hidden = false;
-    render();
-  }
-
-  function trackVariable(event) {
-    if (targetIn(event, '#region-toolbar')) return;
-    const position = pointerPosition(event);
-    guideX.style.top = `${position.clientY}px`;
-    guideY.style.left = `${position.clientX}px`;
-    guideX.hidden = false;
-    guideY.hidden = false;
-    if (variablePhase === 1) spanVariable(sourcePoint(event));
-  }
-
-  function clickVariable(event) {
-    if (event.button !== 0 || targetIn(event, '#region-toolbar')) return;
-    event.preventDefault();
-    if (variablePhase === 0) {
-      const position = pointerPosition(event);
-      variableAnchor = sourcePoint(event);
-      variablePhase = 1;
-      anchorDot.style.left = `${position.clientX}px`;
-      anchorDot.style.top = `${position.clientY}px`;
-      anchorDot.hidden = false;
-      setText(toolbarHint, 'region_end');
-      trackVariable(event);
-    } else {
-      trackVariable(event);
-      capture();
-    }
-  }
-
-  function trackWindow(event) {
-    if (targetIn(event, '#region-toolbar')) return;
-    const point = sourcePoint(event);
-    const found = (payload.windows || []).find((candidate) => isInside(point, candidate));
-    if (!found) {
-      selection.hidden = true;
-      return;
-    }
-    box = { x: found.x, y: found.y, width: found.width, height: found.height };
-    windowTitle.textContent = found.title || '';
-    windowTitle.hidden = !found.title;
-    selection.hidden = false;
-    render();
-  }
-
-  function clickWindow(event) {
-    if (event.button !== 0 || targetIn(event, '#region-toolbar') || selection.hidden) return;
-    event.preventDefault();
-    trackWindow(event);
-    if (!selection.hidden) capture();
-  }
-
-  if (tool === 'fixed') {
-    const width = Math.min(payload.selectionWidth || 440, payload.width);
-    const height = Math.min(payload.selectionHeight || 440, payload.height);
-    box = {
-      x: roundHalfUp((payload.width - width) / 2),
-      y: roundHalfUp((payload.height - height) / 2),
-      width,
-      height,
-    };
-    setText(byId('selection-hint').querySelector('b'), 'right_click');
-    setText(byId('selection-hint').querySelector('span'), 'right_click_hint');
-    byId('selection-hint').hidden = false;
-    selection.hidden = false;
-    render();
-    window.addEventListener('pointerdown', begin);
-    window.addEventListener('pointermove', move);
-    window.addEventListener('pointerup', release);
-    byId('capture-region').addEventListener('click', capture);
-    byId('close-size').addEventListener('click', () => { menu.hidden = true; });
-    byId('apply-size').addEventListener('click', () => {
-      setSize(widthInput.value, heightInput.value);
-      storeSize();
-    });
-    for (const preset of menu.querySelectorAll('[data-size]')) {
-      preset.addEventListener('click', () => {
-        const [width, height] = preset.dataset.size.split('x');
-        setSize(width, height);
-        storeSize();
-      });
-    }
-  } else if (tool === 'variable') {
-    document.body.classList.add('variable-mode');
-    setText(toolbarTitle, 'region');
-    setText(toolbarHint, 'region_start');
-    byId('capture-region').hidden = true;
-    window.addEventListener('pointermove', trackVariable);
-    window.addEventListener('pointerdown', clickVariable);
-  } else {
-    document.body.classList.add('window-mode');
-    setText(toolbarTitle, 'window');
-    setText(toolbarHint, 'window_hint');
-    byId('capture-region').hidden = true;
-    window.addEventListener('pointermove', trackWindow);
-    window.addEventListener('pointerdown', clickWindow);
-  }
-
-  window.addEventListener('pointermove', renderMagnifier);
-  window.addEventListener('contextmenu', (event) => {
-    event.preventDefault();
-    if (tool !== 'fixed' || targetIn(event, '#size-menu, #region-toolbar')) return;
-    if (isInside(sourcePoint(event), box)) openMenu(event);
-  });
-  window.addEventListener('dblclick', (event) => {
-    if (tool === 'variable' || selection.hidden || targetIn(event, '#size-menu, #region-toolbar')) return;
-    if (isInside(sourcePoint(event), box)) capture();
-  });
-  window.addEventListener('resize', () => {
-    if (!selection.hidden) render();
-  });
-  window.addEventListener('keydown', (event) => {
-    if (event.key === 'Escape') {
+    closeOverlay();
+  } else if (event.key === 'Enter') {
+    if (region.tool === 'fixed' && (sizeMenu.hidden || !sizeMenu.contains(document.activeElement))) {
+      // Keeps a focused tool-bar button from also acting on the same key.
       event.preventDefault();
-      closeOverlay();
-    } else if (event.key === 'Enter') {
-      if (tool === 'fixed' && (menu.hidden || !menu.contains(document.activeElement))) {
-        // Keeps a focused tool-bar button from also acting on the same key.
-        event.preventDefault();
-        capture();
-      } else if (tool === 'variable' && variablePhase === 1) {
-        event.preventDefault();
-        capture();
-      }
+      captureRegion();
+    } else if (region.tool === 'variable' && region.variableAnchor) {
+      event.preventDefault();
+      captureRegion();
     }
-  });
-  byId('cancel-region').addEventListener('click', closeOverlay);
-  byId('region-ui').hidden = false;
+  }
 }
 
 function initColorPicker() {
@@ -637,12 +681,18 @@ function initColorPicker() {
     byId('result-hsl').textContent = current.hsl;
     card.hidden = false;
     const hex = current.hex;
-    writeClipboard(hex).then(() => notify(`${hex} ${I18N.t('copied')}`), () => notify(hex));
+    writeClipboard(hex).then(
+      () => notify(`${hex} ${I18N.t('copied')}`),
+      () => notify(hex),
+    );
   }
 
   function copyText(button) {
     const text = current[button.dataset.copy];
-    writeClipboard(text).then(() => notify(`${text} ${I18N.t('copied')}`), () => notify('Copy failed', true));
+    writeClipboard(text).then(
+      () => notify(`${text} ${I18N.t('copied')}`),
+      () => notify('Copy failed', true),
+    );
   }
 
   document.body.classList.add('color-mode');
@@ -705,11 +755,15 @@ function initMagnifier() {
     zoomIndex = (zoomIndex + 1) % zoomLevels.length;
     render(event);
   });
-  window.addEventListener('wheel', (event) => {
-    event.preventDefault();
-    zoomIndex = clamp(zoomIndex + (event.deltaY < 0 ? 1 : -1), 0, zoomLevels.length - 1);
-    render(lastEvent || event);
-  }, { passive: false });
+  window.addEventListener(
+    'wheel',
+    (event) => {
+      event.preventDefault();
+      zoomIndex = clamp(zoomIndex + (event.deltaY < 0 ? 1 : -1), 0, zoomLevels.length - 1);
+      render(lastEvent || event);
+    },
+    { passive: false },
+  );
   byId('cancel-color').addEventListener('click', closeOverlay);
   window.addEventListener('keydown', (event) => {
     if (event.key === 'Escape') closeOverlay();

@@ -3,31 +3,19 @@
 // The preview window: the finished capture at a zoom that reaches one image pixel per physical
 // screen pixel at 100 %, and the ways to keep it.
 
-const core = window.__PICTAVO__.core;
+const TOAST_TIME = 2600;
+
 let data = null;
 let selectedFormat = 'png';
 let saving = false;
 let closing = false;
-let closed = false;
-let toastTimer = null;
+let closeSent = false;
 
-const byId = (id) => document.getElementById(id);
 const image = byId('preview-image');
-const viewport = byId('viewport');
+const imageViewport = byId('viewport');
 const slider = byId('zoom');
 
-function clamp(value, min, max) {
-  return Math.min(max, Math.max(min, value));
-}
-
-function notify(message, error = false) {
-  const toast = byId('toast');
-  clearTimeout(toastTimer);
-  toast.textContent = message;
-  toast.classList.toggle('error', Boolean(error));
-  toast.classList.add('visible');
-  toastTimer = setTimeout(() => toast.classList.remove('visible'), 2600);
-}
+const notify = toastNotifier(TOAST_TIME);
 
 function setFormat(format) {
   selectedFormat = format;
@@ -37,32 +25,28 @@ function setFormat(format) {
   core.call_command('set_format', { format }).catch((error) => notify(String(error), true));
 }
 
-function physicalPixelScale() {
-  return Math.max(1, window.devicePixelRatio || 1);
-}
-
 function updateZoom(value) {
   const number = Number(value);
   const percent = clamp(Number.isFinite(number) ? number : 100, 10, 200);
   slider.value = String(percent);
   byId('zoom-value').textContent = `${percent}%`;
   if (!data) return;
-  image.style.width = `${data.width * percent / 100 / physicalPixelScale()}px`;
+  image.style.width = `${(data.width * percent) / 100 / pixelRatio()}px`;
   image.style.height = 'auto';
 }
 
 function fitImage() {
   if (!data) return;
-  const scale = physicalPixelScale();
-  const roomWidth = viewport.clientWidth - 70;
-  const roomHeight = viewport.clientHeight - 70;
+  const scale = pixelRatio();
+  const roomWidth = imageViewport.clientWidth - 70;
+  const roomHeight = imageViewport.clientHeight - 70;
   const ratio = Math.min(roomWidth / (data.width / scale), roomHeight / (data.height / scale));
   const percent = Math.min(100, Math.floor(100 * ratio));
   updateZoom(Math.max(10, percent));
 }
 
 function memoryText(width, height) {
-  const mebibytes = width * height * 4 / 1048576;
+  const mebibytes = (width * height * 4) / 1048576;
   return mebibytes < 1 ? `${Math.round(mebibytes * 1024)} KB` : `${mebibytes.toFixed(1)} MB`;
 }
 
@@ -118,19 +102,14 @@ async function chooseFolder() {
 }
 
 function returnToMain() {
-  if (closed) return;
+  if (closeSent) return;
   if (saving) {
     // The file is not written yet; closing now would lose the capture.
     notify(I18N.t('save_dialog_open'), true);
     return;
   }
-  closed = true;
-  // The core brings the main window back once this one is gone, also when the page goes
-  // before its own reopen_main is read.
-  core.call_command('close_window', { label: 'preview', reopenMain: true }).then(
-    () => core.call_command('reopen_main').catch(() => {}),
-    () => {},
-  );
+  closeSent = true;
+  closeAndReopenMain('preview').catch(ignore);
 }
 
 async function load() {
@@ -152,16 +131,6 @@ async function load() {
   setFormat(data.format);
 }
 
-// Moving the window to a monitor of another scale changes the device pixel ratio without
-// always resizing the page; the zoom is applied again so 100 % stays one pixel per pixel.
-function watchPixelRatio() {
-  const query = window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
-  query.addEventListener('change', () => {
-    updateZoom(slider.value);
-    watchPixelRatio();
-  }, { once: true });
-}
-
 slider.addEventListener('input', () => updateZoom(slider.value));
 byId('zoom-out').addEventListener('click', () => updateZoom(Number(slider.value) - 10));
 byId('zoom-in').addEventListener('click', () => updateZoom(Number(slider.value) + 10));
@@ -176,7 +145,7 @@ byId('close').addEventListener('click', returnToMain);
 byId('copy-image').addEventListener('click', copyImage);
 byId('open-folder').addEventListener('click', chooseFolder);
 byId('new-region').addEventListener('click', () => {
-  core.call_command('start_tool', { mode: 'region' }).catch(() => {});
+  core.call_command('start_tool', { mode: 'region' }).catch(ignore);
 });
 window.addEventListener('keydown', (event) => {
   if (event.key === 'Escape') {
@@ -189,5 +158,7 @@ window.addEventListener('keydown', (event) => {
     save(false);
   }
 });
-watchPixelRatio();
+// On a monitor of another scale the zoom is applied again, so that 100 % stays one image pixel
+// per screen pixel.
+watchPixelRatio(() => updateZoom(slider.value));
 load();

@@ -3,15 +3,11 @@
 // The ruler's settings panel. Every change sends all six ruler values, built from the settings
 // the core answered last, so a change never undoes another value by sending a guess.
 
-const core = window.__PICTAVO__.core;
 const DEFAULT_PPI = 96;
 
 let settings;
 
-const byId = (id) => document.getElementById(id);
 const ppiField = byId('ppi');
-
-const ignore = () => {};
 
 function reflect() {
   for (const button of document.querySelectorAll('[data-orientation]')) {
@@ -44,7 +40,7 @@ async function update(changes = {}) {
   } catch {
     return;
   }
-  if (!answer || typeof answer !== 'object') return;
+  if (!isRecord(answer)) return;
   settings = answer;
   reflect();
 }
@@ -55,20 +51,12 @@ function fieldDensity() {
 }
 
 function closeRuler() {
-  core.call_command('close_window', { label: 'ruler', reopenMain: true }).then(
-    () => core.call_command('reopen_main').catch(ignore),
-    ignore,
-  );
+  closeAndReopenMain('ruler').catch(ignore);
 }
 
 async function load() {
-  let answer;
-  try {
-    answer = await core.call_command('get_settings');
-  } catch {
-    return;
-  }
-  if (!answer || typeof answer !== 'object') return;
+  const answer = await readSettings();
+  if (!answer) return;
   settings = answer;
   I18N.apply(settings.language);
   reflect();

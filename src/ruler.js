@@ -4,7 +4,6 @@
 // centimetres from the stored display density, and a readout of the distance to the pointer.
 // Everything is drawn in page pixels; the device pixel ratio turns them into physical pixels.
 
-const core = window.__PICTAVO__.core;
 const REMEMBER_DELAY = 220;
 const READOUT_HALF_WIDTH = 52;
 const COMPACT_BELOW = 90;
@@ -31,18 +30,12 @@ let settings;
 let resizeTimer = null;
 let closing = false;
 
-const byId = (id) => document.getElementById(id);
 const canvas = byId('scale');
 const context = canvas.getContext('2d');
 const readout = byId('measure-readout');
 
-const ignore = () => {};
-
-function clamp(value, min, max) {
-  return Math.min(max, Math.max(min, value));
-}
-
-function pixelRatio() {
+// The ruler counts whatever ratio the engine reports, also one below 1.
+function screenPixelRatio() {
   return window.devicePixelRatio || 1;
 }
 
@@ -78,9 +71,9 @@ function scaleMarks(width, dpr, unit, lengths) {
     }
   } else {
     const centimetre = density() / 2.54 / dpr;
-    for (let t = 0; t * centimetre / 10 <= width; t += 1) {
+    for (let t = 0; (t * centimetre) / 10 <= width; t += 1) {
       const length = t % 10 === 0 ? lengths.long : t % 5 === 0 ? lengths.middle : lengths.short;
-      marks.push({ at: t * centimetre / 10, length, label: t % 10 === 0 ? String(t / 10) : null });
+      marks.push({ at: (t * centimetre) / 10, length, label: t % 10 === 0 ? String(t / 10) : null });
     }
   }
   return marks;
@@ -115,7 +108,7 @@ function drawHorizontalScale(width, height, dpr, unit, top) {
 
 function draw() {
   if (!settings) return;
-  const dpr = pixelRatio();
+  const dpr = screenPixelRatio();
   const width = window.innerWidth;
   const height = window.innerHeight;
   canvas.width = Math.round(width * dpr);
@@ -147,11 +140,11 @@ function reflect() {
 
 function showReadout(event) {
   if (!settings) return;
-  const dpr = pixelRatio();
+  const dpr = screenPixelRatio();
   const horizontal = Boolean(settings.ruler_horizontal);
   const distance = horizontal ? event.clientX : event.clientY;
   const pixels = Math.max(0, Math.round(distance * dpr));
-  const centimetres = pixels / density() * 2.54;
+  const centimetres = (pixels / density()) * 2.54;
   readout.querySelector('strong').textContent = `${pixels} px`;
   readout.querySelector('span').textContent = `${centimetres.toFixed(2)} cm`;
 
@@ -165,44 +158,25 @@ function showReadout(event) {
 
 function rememberSize() {
   resizeTimer = null;
-  core.call_command('remember_ruler_size', { width: window.innerWidth, height: window.innerHeight }).then(
-    (answer) => {
-      if (answer && typeof answer === 'object') settings = answer;
-    },
-    ignore,
-  );
+  core.call_command('remember_ruler_size', { width: window.innerWidth, height: window.innerHeight }).then((answer) => {
+    if (isRecord(answer)) settings = answer;
+  }, ignore);
 }
 
 function returnToMain() {
   if (closing) return;
   closing = true;
-  core.call_command('close_window', { label: 'ruler', reopenMain: true }).then(
-    () => core.call_command('reopen_main').catch(ignore),
-    () => { closing = false; },
-  );
+  closeAndReopenMain('ruler').catch(() => {
+    closing = false;
+  });
 }
 
 async function load() {
-  let answer;
-  try {
-    answer = await core.call_command('get_settings');
-  } catch {
-    return;
-  }
-  if (!answer || typeof answer !== 'object') return;
+  const answer = await readSettings();
+  if (!answer) return;
   settings = answer;
   I18N.apply(settings.language);
   reflect();
-}
-
-// Moving to a monitor of another scale changes the device pixel ratio, not always the size;
-// the scale is drawn again so that it keeps counting physical pixels.
-function watchPixelRatio() {
-  const query = window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
-  query.addEventListener('change', () => {
-    draw();
-    watchPixelRatio();
-  }, { once: true });
 }
 
 window.addEventListener('mousemove', showReadout);
@@ -227,5 +201,7 @@ window.addEventListener('keydown', (event) => {
   event.preventDefault();
   returnToMain();
 });
-watchPixelRatio();
+// On a monitor of another scale the scale is drawn again, so that it keeps counting physical
+// pixels.
+watchPixelRatio(draw);
 load();

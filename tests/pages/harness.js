@@ -1,6 +1,5 @@
 // Shared helper for the page tests: one headless Chromium per test file, a static server on
 // 127.0.0.1 for src/ and for test-provided files, and the shell stand-in in every page.
-const fs = require('node:fs');
 const fsp = require('node:fs/promises');
 const http = require('node:http');
 const path = require('node:path');
@@ -10,7 +9,7 @@ const { chromium } = require('playwright-core');
 const repoRoot = path.resolve(__dirname, '..', '..');
 const srcDir = path.join(repoRoot, 'src');
 const screenshotDir = path.join(repoRoot, 'build', 'screenshots');
-const standinSource = fs.readFileSync(path.join(__dirname, 'standin.js'), 'utf8');
+const installStandin = require('./standin');
 
 const contentTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -71,7 +70,9 @@ function startServer() {
     }
   });
   return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => resolve({ server, sessions, origin: `http://127.0.0.1:${server.address().port}` }));
+    server.listen(0, '127.0.0.1', () =>
+      resolve({ server, sessions, origin: `http://127.0.0.1:${server.address().port}` }),
+    );
   });
 }
 
@@ -104,7 +105,9 @@ class PageSession {
   }
 
   async clearCalls() {
-    await this.page.evaluate(() => { window.__pictavoTest.state.calls.length = 0; });
+    await this.page.evaluate(() => {
+      window.__pictavoTest.state.calls.length = 0;
+    });
   }
 
   // Waits until `name` has been called at least `count` times and returns those calls. The
@@ -178,9 +181,12 @@ class PageHarness {
     });
     context.setDefaultTimeout(eventTimeout);
     // Nothing but the local server is reachable.
-    await context.route((url) => !url.href.startsWith(this.server.origin), (route) => route.abort());
+    await context.route(
+      (url) => !url.href.startsWith(this.server.origin),
+      (route) => route.abort(),
+    );
     const config = { answers: options.answers || {}, fileBase: `${this.server.origin}/__files/${token}/` };
-    await context.addInitScript({ content: `(${standinSource})(${JSON.stringify(config)});` });
+    await context.addInitScript({ content: `(${installStandin})(${JSON.stringify(config)});` });
     const page = await context.newPage();
     const pageSession = new PageSession(context, page, token, session, this.server.origin);
     for (const [filePath, spec] of Object.entries(options.files || {})) pageSession.serveFile(filePath, spec);

@@ -4,11 +4,22 @@ const assert = require('node:assert/strict');
 const { launchPages } = require('./harness');
 
 let pages;
-before(async () => { pages = await launchPages(); });
-after(async () => { await pages?.close(); });
+before(async () => {
+  pages = await launchPages();
+});
+after(async () => {
+  await pages?.close();
+});
 
-const call = (app, name, args) => app.page.evaluate(([n, a]) =>
-  window.__PICTAVO__.core.call_command(n, a).then((value) => ({ value }), (error) => ({ error })), [name, args]);
+const call = (app, name, args) =>
+  app.page.evaluate(
+    ([n, a]) =>
+      window.__PICTAVO__.core.call_command(n, a).then(
+        (value) => ({ value }),
+        (error) => ({ error }),
+      ),
+    [name, args],
+  );
 
 test('the stand-in answers from its table and records each call', async () => {
   const app = await pages.open('__fixtures/blank.html', {
@@ -31,8 +42,10 @@ test('the stand-in answers from its table and records each call', async () => {
     assert.ok(Date.now() - started >= 140, 'the delayed answer came early');
 
     const calls = await app.calls();
-    assert.deepEqual(calls.map((c) => c.name), ['app_version', 'set_format', 'set_language', 'set_language',
-      'set_language', 'start_tool', 'close_window']);
+    assert.deepEqual(
+      calls.map((c) => c.name),
+      ['app_version', 'set_format', 'set_language', 'set_language', 'set_language', 'start_tool', 'close_window'],
+    );
     assert.deepEqual(calls[0].args, {});
     assert.deepEqual((await app.calls('start_tool'))[0].args, { mode: 'full' });
   } finally {
@@ -45,8 +58,14 @@ test('a held call waits until the test releases it', async () => {
   try {
     await app.page.evaluate(() => {
       window.result = 'pending';
-      window.__PICTAVO__.core.call_command('save_preview', { format: 'png', saveAs: false })
-        .then((v) => { window.result = v; }, (e) => { window.result = 'refused: ' + e; });
+      window.__PICTAVO__.core.call_command('save_preview', { format: 'png', saveAs: false }).then(
+        (v) => {
+          window.result = v;
+        },
+        (e) => {
+          window.result = 'refused: ' + e;
+        },
+      );
     });
     await app.waitForCall('save_preview');
     assert.equal(await app.page.evaluate(() => window.result), 'pending');
@@ -69,7 +88,12 @@ test('file_url serves the test-provided bytes and 404s the rest', async () => {
       const ok = await fetch(core.file_url('/cache/frames/capture-1.bmp') + '?v=1');
       const failed = await fetch(core.file_url('/cache/gone.png'));
       const missing = await fetch(core.file_url('/elsewhere.png'));
-      return { text: await ok.text(), type: ok.headers.get('content-type'), failed: failed.status, missing: missing.status };
+      return {
+        text: await ok.text(),
+        type: ok.headers.get('content-type'),
+        failed: failed.status,
+        missing: missing.status,
+      };
     });
     assert.deepEqual(fetched, { text: 'BMdata', type: 'image/bmp', failed: 500, missing: 404 });
     assert.deepEqual(app.fileRequests()[0], { path: '/cache/frames/capture-1.bmp', query: '?v=1' });

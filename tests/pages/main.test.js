@@ -4,16 +4,25 @@ const assert = require('node:assert/strict');
 const { launchPages } = require('./harness');
 
 let pages;
-before(async () => { pages = await launchPages(); });
-after(async () => { await pages?.close(); });
+before(async () => {
+  pages = await launchPages();
+});
+after(async () => {
+  await pages?.close();
+});
 
 // Shortcuts differ from the defaults so that a card showing the wrong action's text is caught.
 function settingsRecord(overrides = {}) {
   return {
     language: 'en',
     shortcuts: {
-      region: 'Ctrl+Alt+1', fixed_region: 'Ctrl+Alt+2', window: 'Ctrl+Alt+3', fullscreen: 'Ctrl+Alt+4',
-      color: 'Alt+Shift+C', magnifier: 'Alt+Shift+M', ruler: 'Win+R',
+      region: 'Ctrl+Alt+1',
+      fixed_region: 'Ctrl+Alt+2',
+      window: 'Ctrl+Alt+3',
+      fullscreen: 'Ctrl+Alt+4',
+      color: 'Alt+Shift+C',
+      magnifier: 'Alt+Shift+M',
+      ruler: 'Win+R',
     },
     capture_sound: 'pop',
     selection_width: 440,
@@ -46,24 +55,38 @@ async function openMain(options = {}) {
 }
 
 const text = (app, selector) => app.page.locator(selector).first().textContent();
-const toast = (app) => app.page.evaluate(() => {
-  const element = document.querySelector('#toast');
-  return { text: element.textContent, visible: element.classList.contains('visible'), error: element.classList.contains('error') };
-});
-const clearToast = (app) => app.page.evaluate(() => {
-  const element = document.querySelector('#toast');
-  element.textContent = '';
-  element.classList.remove('visible', 'error');
-});
-const activeButtons = (app, attribute) => app.page.evaluate((attr) =>
-  Array.from(document.querySelectorAll(`[${attr}].active`)).map((b) => b.getAttribute(attr)), attribute);
+const toast = (app) =>
+  app.page.evaluate(() => {
+    const element = document.querySelector('#toast');
+    return {
+      text: element.textContent,
+      visible: element.classList.contains('visible'),
+      error: element.classList.contains('error'),
+    };
+  });
+const clearToast = (app) =>
+  app.page.evaluate(() => {
+    const element = document.querySelector('#toast');
+    element.textContent = '';
+    element.classList.remove('visible', 'error');
+  });
+const activeButtons = (app, attribute) =>
+  app.page.evaluate(
+    (attr) => Array.from(document.querySelectorAll(`[${attr}].active`)).map((b) => b.getAttribute(attr)),
+    attribute,
+  );
 
 describe('launching', () => {
   test('each card and title-bar button sends its command', async () => {
-    const app = await openMain({ answers: {
-      start_tool: { value: null }, show_ruler: { value: null }, open_save_folder: { value: null },
-      minimize_main: { value: null }, close_window: { value: null },
-    } });
+    const app = await openMain({
+      answers: {
+        start_tool: { value: null },
+        show_ruler: { value: null },
+        open_save_folder: { value: null },
+        minimize_main: { value: null },
+        close_window: { value: null },
+      },
+    });
     try {
       const cases = [
         ['.tool-card:has([data-i18n="region"])', 'start_tool', { mode: 'variable' }],
@@ -80,7 +103,11 @@ describe('launching', () => {
         await app.clearCalls();
         await app.page.click(selector);
         const calls = await app.waitForCall(name);
-        assert.deepEqual(calls.map((c) => c.args), [args], selector);
+        assert.deepEqual(
+          calls.map((c) => c.args),
+          [args],
+          selector,
+        );
       }
       await app.page.click('#settings-button');
       await app.clearCalls();
@@ -95,8 +122,13 @@ describe('launching', () => {
   test('each card shows the shortcut of its own action', async () => {
     const app = await openMain();
     try {
-      const shown = await app.page.evaluate(() => Array.from(document.querySelectorAll('.tool-card, .utility-card'))
-        .map((card) => [card.dataset.tool || card.id, card.querySelector('kbd').dataset.shortcut, card.querySelector('kbd').textContent]));
+      const shown = await app.page.evaluate(() =>
+        Array.from(document.querySelectorAll('.tool-card, .utility-card')).map((card) => [
+          card.dataset.tool || card.id,
+          card.querySelector('kbd').dataset.shortcut,
+          card.querySelector('kbd').textContent,
+        ]),
+      );
       assert.deepEqual(shown, [
         ['variable', 'region', 'Ctrl+Alt+1'],
         ['region', 'fixed_region', 'Ctrl+Alt+2'],
@@ -146,7 +178,11 @@ describe('loading', () => {
 
   test('refused settings and version keep the built-in texts; the page still works', async () => {
     const app = await pages.open('index.html', {
-      answers: { get_settings: { error: 'Settings are locked' }, app_version: { error: 'no version' }, start_tool: { value: null } },
+      answers: {
+        get_settings: { error: 'Settings are locked' },
+        app_version: { error: 'no version' },
+        start_tool: { value: null },
+      },
       waitForCall: 'app_version',
     });
     try {
@@ -158,8 +194,11 @@ describe('loading', () => {
         list: document.querySelector('#shortcut-list').childElementCount,
         active: document.querySelectorAll('.active').length,
         // Built-in text against the English table, key by key.
-        texts: Array.from(document.querySelectorAll('[data-i18n]'))
-          .map((e) => [e.dataset.i18n, e.textContent, I18N.t(e.dataset.i18n)]),
+        texts: Array.from(document.querySelectorAll('[data-i18n]')).map((e) => [
+          e.dataset.i18n,
+          e.textContent,
+          I18N.t(e.dataset.i18n),
+        ]),
       }));
       assert.equal(page.lang, 'nl');
       assert.equal(page.version, 'v2.0.29');
@@ -194,14 +233,18 @@ describe('loading', () => {
   });
 
   test('the toast hides 2,600 ms after the newest message', async () => {
-    const app = await openMain({ answers: { set_autostart: { value: settingsRecord({ autostart: false }) }, start_tool: { error: 'busy' } } });
+    const app = await openMain({
+      answers: { set_autostart: { value: settingsRecord({ autostart: false }) }, start_tool: { error: 'busy' } },
+    });
     try {
       // A paused clock: only runFor moves it, however slow the machine is.
       await app.page.clock.install();
       await app.page.clock.pauseAt(await app.page.evaluate(() => Date.now() + 1000));
       await app.page.click('#settings-button');
       await app.page.click('.switch');
-      await app.page.waitForFunction(() => document.querySelector('#toast').textContent === 'Start with Windows disabled');
+      await app.page.waitForFunction(
+        () => document.querySelector('#toast').textContent === 'Start with Windows disabled',
+      );
       assert.equal((await toast(app)).error, false);
       await app.page.clock.runFor(2000);
       await app.page.click('#settings-close');
@@ -221,8 +264,11 @@ describe('settings', () => {
   test('panels open and close; Escape closes both when nothing is recorded', async () => {
     const app = await openMain();
     try {
-      const hidden = () => app.page.evaluate(() =>
-        [document.querySelector('#settings-panel').hidden, document.querySelector('#shortcuts-panel').hidden]);
+      const hidden = () =>
+        app.page.evaluate(() => [
+          document.querySelector('#settings-panel').hidden,
+          document.querySelector('#shortcuts-panel').hidden,
+        ]);
       assert.deepEqual(await hidden(), [true, true]);
       await app.page.click('#settings-button');
       assert.deepEqual(await hidden(), [false, true]);
@@ -243,7 +289,13 @@ describe('settings', () => {
   });
 
   test('the controls reflect the stored settings', async () => {
-    const app = await openMain({ answers: { get_settings: { value: settingsRecord({ language: 'nl', format: 'bmp', autostart: false, capture_sound: 'off' }) } } });
+    const app = await openMain({
+      answers: {
+        get_settings: {
+          value: settingsRecord({ language: 'nl', format: 'bmp', autostart: false, capture_sound: 'off' }),
+        },
+      },
+    });
     try {
       assert.deepEqual(await activeButtons(app, 'data-format'), ['bmp']);
       assert.deepEqual(await activeButtons(app, 'data-language'), ['nl']);
@@ -256,9 +308,11 @@ describe('settings', () => {
   });
 
   test('format: the highlight follows the answer, and stays put when refused', async () => {
-    const app = await openMain({ answers: {
-      set_format: [{ value: settingsRecord({ format: 'png' }) }, { error: 'Settings file is read-only' }],
-    } });
+    const app = await openMain({
+      answers: {
+        set_format: [{ value: settingsRecord({ format: 'png' }) }, { error: 'Settings file is read-only' }],
+      },
+    });
     try {
       await app.page.click('#settings-button');
       // The core's answer decides, not the button clicked.
@@ -268,8 +322,13 @@ describe('settings', () => {
       assert.deepEqual(await activeButtons(app, 'data-format'), ['png']);
 
       await app.page.click('[data-format="bmp"]');
-      await app.page.waitForFunction(() => document.querySelector('#toast').textContent === 'Settings file is read-only');
-      assert.deepEqual((await app.calls('set_format')).map((c) => c.args.format), ['bmp', 'bmp']);
+      await app.page.waitForFunction(
+        () => document.querySelector('#toast').textContent === 'Settings file is read-only',
+      );
+      assert.deepEqual(
+        (await app.calls('set_format')).map((c) => c.args.format),
+        ['bmp', 'bmp'],
+      );
       assert.deepEqual(await activeButtons(app, 'data-format'), ['png']);
     } finally {
       await app.close();
@@ -277,14 +336,18 @@ describe('settings', () => {
   });
 
   test('language and sound: a refusal keeps the old language highlight and the new sound choice', async () => {
-    const app = await openMain({ answers: {
-      set_language: { error: 'Tray menu could not be rebuilt' },
-      set_capture_sound: { error: 'Sound output is busy' },
-    } });
+    const app = await openMain({
+      answers: {
+        set_language: { error: 'Tray menu could not be rebuilt' },
+        set_capture_sound: { error: 'Sound output is busy' },
+      },
+    });
     try {
       await app.page.click('#settings-button');
       await app.page.click('[data-language="nl"]');
-      await app.page.waitForFunction(() => document.querySelector('#toast').textContent === 'Tray menu could not be rebuilt');
+      await app.page.waitForFunction(
+        () => document.querySelector('#toast').textContent === 'Tray menu could not be rebuilt',
+      );
       assert.deepEqual(await activeButtons(app, 'data-language'), ['en']);
       assert.equal(await app.page.evaluate(() => document.documentElement.lang), 'en');
 
@@ -300,14 +363,32 @@ describe('settings', () => {
   test('a language change redraws the page and the shortcut list in that language', async () => {
     const app = await openMain({ answers: { set_language: { value: settingsRecord({ language: 'nl' }) } } });
     try {
-      const labels = () => app.page.evaluate(() =>
-        Array.from(document.querySelectorAll('.shortcut-entry span')).map((s) => s.textContent));
-      assert.deepEqual(await labels(), ['Region', 'Fixed region', 'Window', 'Fullscreen', 'Color Picker', 'Magnifier', 'Pixel Ruler']);
+      const labels = () =>
+        app.page.evaluate(() =>
+          Array.from(document.querySelectorAll('.shortcut-entry span')).map((s) => s.textContent),
+        );
+      assert.deepEqual(await labels(), [
+        'Region',
+        'Fixed region',
+        'Window',
+        'Fullscreen',
+        'Color Picker',
+        'Magnifier',
+        'Pixel Ruler',
+      ]);
       await app.page.click('#settings-button');
       await app.page.click('[data-language="nl"]');
       assert.deepEqual((await app.waitForCall('set_language'))[0].args, { language: 'nl' });
       await app.page.waitForFunction(() => document.documentElement.lang === 'nl');
-      assert.deepEqual(await labels(), ['Regio', 'Vaste regio', 'Venster', 'Volledig scherm', 'Kleurkiezer', 'Magnifier', 'Pixel Ruler']);
+      assert.deepEqual(await labels(), [
+        'Regio',
+        'Vaste regio',
+        'Venster',
+        'Volledig scherm',
+        'Kleurkiezer',
+        'Magnifier',
+        'Pixel Ruler',
+      ]);
       assert.deepEqual(await activeButtons(app, 'data-language'), ['nl']);
       assert.equal(await text(app, '#settings-panel h2'), 'Instellingen');
       assert.equal(await text(app, '.utility-card:has(kbd[data-shortcut="magnifier"]) strong'), 'Magnifier');
@@ -317,9 +398,11 @@ describe('settings', () => {
   });
 
   test('autostart: accepted shows its toast, refused flips the switch back', async () => {
-    const app = await openMain({ answers: {
-      set_autostart: [{ error: 'Access is denied. (os error 5)' }, { value: settingsRecord({ autostart: false }) }],
-    } });
+    const app = await openMain({
+      answers: {
+        set_autostart: [{ error: 'Access is denied. (os error 5)' }, { value: settingsRecord({ autostart: false }) }],
+      },
+    });
     try {
       await app.page.click('#settings-button');
       assert.equal(await app.page.isChecked('#autostart'), true);
@@ -331,7 +414,9 @@ describe('settings', () => {
 
       await app.page.click('.switch');
       await app.waitForCall('set_autostart', 2);
-      await app.page.waitForFunction(() => document.querySelector('#toast').textContent === 'Start with Windows disabled');
+      await app.page.waitForFunction(
+        () => document.querySelector('#toast').textContent === 'Start with Windows disabled',
+      );
       assert.equal(await app.page.isChecked('#autostart'), false);
       assert.equal((await toast(app)).error, false);
     } finally {
@@ -409,13 +494,23 @@ describe('shortcut recorder', () => {
       for (const [key, message] of cases) {
         await clearToast(app);
         if (typeof key === 'string') await app.page.keyboard.press(key);
-        else await app.page.evaluate((init) => document.activeElement.dispatchEvent(
-          new KeyboardEvent('keydown', { ...init, bubbles: true, cancelable: true })), key);
+        else
+          await app.page.evaluate(
+            (init) =>
+              document.activeElement.dispatchEvent(
+                new KeyboardEvent('keydown', { ...init, bubbles: true, cancelable: true }),
+              ),
+            key,
+          );
         const name = JSON.stringify(key);
         assert.deepEqual(await toast(app), { text: message, visible: true, error: true }, name);
         assert.equal(await isRecording(app, 'window'), true, `${name} ended the recording`);
       }
-      assert.equal(await app.page.evaluate(() => document.activeElement.dataset.recordAction), focused, 'Tab moved the focus');
+      assert.equal(
+        await app.page.evaluate(() => document.activeElement.dataset.recordAction),
+        focused,
+        'Tab moved the focus',
+      );
       assert.equal(await app.page.isVisible('#shortcuts-panel'), true, 'Escape closed the panel');
       assert.equal((await app.calls('set_shortcut')).length, 0);
 
@@ -447,12 +542,14 @@ describe('shortcut recorder', () => {
     }
   });
 
-  test('a refused shortcut ends the recording with the core\'s text', async () => {
+  test("a refused shortcut ends the recording with the core's text", async () => {
     const app = await openRecorder({ set_shortcut: { error: 'That shortcut is already assigned' } });
     try {
       await entry(app, 'color').click();
       await app.page.keyboard.press('Control+Alt+KeyR');
-      await app.page.waitForFunction(() => document.querySelector('#toast').textContent === 'That shortcut is already assigned');
+      await app.page.waitForFunction(
+        () => document.querySelector('#toast').textContent === 'That shortcut is already assigned',
+      );
       assert.equal((await toast(app)).error, true);
       assert.equal(await isRecording(app, 'color'), false);
       assert.equal(await text(app, 'kbd[data-shortcut="color"]'), 'Alt+Shift+C');
@@ -494,16 +591,30 @@ describe('shortcut recorder', () => {
 test('the toast is click-through while hidden and slides in when shown', async () => {
   const app = await openMain();
   try {
-    const look = () => app.page.evaluate(() => {
-      const style = getComputedStyle(document.querySelector('#toast'));
-      return { opacity: style.opacity, events: style.pointerEvents, transform: style.transform, border: style.borderTopColor, color: style.color };
-    });
+    const look = () =>
+      app.page.evaluate(() => {
+        const style = getComputedStyle(document.querySelector('#toast'));
+        return {
+          opacity: style.opacity,
+          events: style.pointerEvents,
+          transform: style.transform,
+          border: style.borderTopColor,
+          color: style.color,
+        };
+      });
     const hidden = await look();
     assert.equal(hidden.opacity, '0');
     assert.equal(hidden.events, 'none');
     assert.match(hidden.transform, /, 12\)$/);
     await app.page.evaluate(() => document.querySelector('#toast').classList.add('visible', 'error'));
-    await app.page.evaluate(() => Promise.all(document.querySelector('#toast').getAnimations().map((a) => a.finished)));
+    await app.page.evaluate(() =>
+      Promise.all(
+        document
+          .querySelector('#toast')
+          .getAnimations()
+          .map((a) => a.finished),
+      ),
+    );
     const shown = await look();
     assert.equal(shown.opacity, '1');
     assert.match(shown.transform, /, 0\)$/);
@@ -517,7 +628,9 @@ test('the toast is click-through while hidden and slides in when shown', async (
 describe('screenshots', () => {
   for (const language of ['en', 'nl']) {
     test(`main page in ${language === 'en' ? 'English' : 'Dutch'}`, async () => {
-      const app = await openMain({ answers: { get_settings: { value: settingsRecord({ language, capture_sound: 'shutter', format: 'png' }) } } });
+      const app = await openMain({
+        answers: { get_settings: { value: settingsRecord({ language, capture_sound: 'shutter', format: 'png' }) } },
+      });
       try {
         // Let the transitions settle and keep the pointer off the controls.
         const shoot = async (name) => {

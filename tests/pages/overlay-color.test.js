@@ -1,12 +1,17 @@
 // The overlay's colour picker and magnifier.
+/* global rgbToHsl */ // overlay.js, called inside the page
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { launchPages } = require('./harness');
 const { openOverlay, waitForTool, patternColour, hex } = require('./fixtures/overlay-preview/capture-image');
 
 let pages;
-before(async () => { pages = await launchPages(); });
-after(async () => { await pages?.close(); });
+before(async () => {
+  pages = await launchPages();
+});
+after(async () => {
+  await pages?.close();
+});
 
 // Replaces the clipboard with a recorder; `fail` makes every write refuse.
 async function recordClipboard(app) {
@@ -24,7 +29,10 @@ async function recordClipboard(app) {
   });
   return {
     texts: () => app.page.evaluate(() => window.__clipboard.texts),
-    fail: () => app.page.evaluate(() => { window.__clipboard.fail = true; }),
+    fail: () =>
+      app.page.evaluate(() => {
+        window.__clipboard.fail = true;
+      }),
   };
 }
 
@@ -36,7 +44,8 @@ async function tool(options) {
 
 const text = (app, selector) => app.page.locator(selector).textContent();
 const shown = (app, selector) => app.page.locator(selector).evaluate((el) => !el.hidden);
-const style = (app, selector) => app.page.locator(selector).evaluate((el) => [parseFloat(el.style.left), parseFloat(el.style.top)]);
+const style = (app, selector) =>
+  app.page.locator(selector).evaluate((el) => [parseFloat(el.style.left), parseFloat(el.style.top)]);
 
 async function toast(app) {
   await app.page.waitForFunction(() => document.getElementById('toast').classList.contains('visible'));
@@ -68,9 +77,14 @@ test('choosing locks the pixel under the pointer and shows its three texts, at s
       await clickPixel(app, x, y);
       assert.deepEqual(
         [await text(app, '#result-hex'), await text(app, '#result-rgb'), await text(app, '#result-hsl')],
-        [hexText, rgb, hsl], `pixel ${x}, ${y}`);
+        [hexText, rgb, hsl],
+        `pixel ${x}, ${y}`,
+      );
     }
-    assert.deepEqual(await clipboard.texts(), cases.map((c) => c[2]));
+    assert.deepEqual(
+      await clipboard.texts(),
+      cases.map((c) => c[2]),
+    );
     assert.deepEqual(await toast(app), { text: `${cases.at(-1)[2]} copied`, error: false });
     assert.equal(await shown(app, '#color-result'), true);
     assert.equal(await shown(app, '#live-color'), false);
@@ -109,10 +123,10 @@ test('the HSL text rounds exact halves up: every colour against an exact model',
         const l = nearest(100 * (max + min), 2 * 255);
         if (d === 0) return `hsl(0, 0%, ${l}%)`;
         const s = nearest(100 * d, max + min > 255 ? 2 * 255 - max - min : max + min);
-        let sixths;  // hue in sixths of a turn, times d
-        if (r === max) sixths = (g - b) + (g < b ? 6 * d : 0);
-        else if (g === max) sixths = (b - r) + 2 * d;
-        else sixths = (r - g) + 4 * d;
+        let sixths; // hue in sixths of a turn, times d
+        if (r === max) sixths = g - b + (g < b ? 6 * d : 0);
+        else if (g === max) sixths = b - r + 2 * d;
+        else sixths = r - g + 4 * d;
         return `hsl(${nearest(60 * sixths, d)}, ${s}%, ${l}%)`;
       };
       const wrong = [];
@@ -142,7 +156,11 @@ test('the live values follow the pixel under the pointer at every scale, never p
     const app = await tool({ mode: 'color', scale });
     try {
       assert.equal(await shown(app, '#color-ring'), false);
-      for (const [x, y] of [[0, 0], [1001, 333], [777, 501]]) {
+      for (const [x, y] of [
+        [0, 0],
+        [1001, 333],
+        [777, 501],
+      ]) {
         await app.pointTo(x, y);
         assert.equal(await text(app, '#live-hex'), hex(patternColour(x, y)), `scale ${scale} pixel ${x}, ${y}`);
         assert.equal(await text(app, '#live-rgb'), `rgb(${patternColour(x, y).join(', ')})`);
@@ -214,7 +232,10 @@ test('clicks on the result card or the tip bar never choose a colour', async () 
       await app.page.click(selector);
     }
     assert.equal(await text(app, '#result-hex'), '#FF0000');
-    assert.deepEqual((await clipboard.texts()).filter((t) => t.startsWith('#')), ['#FF0000']);
+    assert.deepEqual(
+      (await clipboard.texts()).filter((t) => t.startsWith('#')),
+      ['#FF0000'],
+    );
     await app.page.click('#done-color');
     assert.deepEqual((await app.waitForCall('close_window'))[0].args, { label: 'capture', reopenMain: true });
     await app.waitForCall('reopen_main');
@@ -230,7 +251,10 @@ test('the colour picker closes with Escape and with its close button', async () 
       if (how === 'Escape') await app.page.keyboard.press('Escape');
       else await app.page.click(how);
       await app.waitForCall('reopen_main');
-      assert.deepEqual((await app.calls()).map((c) => c.name), ['get_capture', 'close_window', 'reopen_main']);
+      assert.deepEqual(
+        (await app.calls()).map((c) => c.name),
+        ['get_capture', 'close_window', 'reopen_main'],
+      );
     } finally {
       await app.close();
     }
@@ -244,7 +268,9 @@ test('magnifier zoom: clicks cycle 4, 8, 12, 16, 2, 4; the wheel stops at 2 and 
   try {
     const { mouse } = app.page;
     // A wheel turn before any move draws the lens where the wheel turned.
-    await app.page.evaluate(() => window.dispatchEvent(new WheelEvent('wheel', { deltaY: -100, clientX: 300, clientY: 200, cancelable: true })));
+    await app.page.evaluate(() =>
+      window.dispatchEvent(new WheelEvent('wheel', { deltaY: -100, clientX: 300, clientY: 200, cancelable: true })),
+    );
     assert.equal(await zoomText(app), '8×');
     assert.equal(await shown(app, '#lens'), true);
     assert.deepEqual(await style(app, '#lens'), [324, 224]);
@@ -298,12 +324,16 @@ test('the lens shows each image pixel as a z-wide square, and stops at the image
     try {
       // At 16x the lens shows 18 pixels: the pointer's pixel is the tenth, from 144 page pixels on.
       for (let i = 0; i < 3; i += 1) await app.page.mouse.wheel(0, -100);
-      const lensPixel = (px, py) => app.page.evaluate(([x, y]) => {
-        const canvas = document.querySelector('#lens canvas');
-        const ratio = canvas.width / 288;
-        const data = canvas.getContext('2d').getImageData(Math.floor(x * ratio), Math.floor(y * ratio), 1, 1).data;
-        return [data[0], data[1], data[2]];
-      }, [px, py]);
+      const lensPixel = (px, py) =>
+        app.page.evaluate(
+          ([x, y]) => {
+            const canvas = document.querySelector('#lens canvas');
+            const ratio = canvas.width / 288;
+            const data = canvas.getContext('2d').getImageData(Math.floor(x * ratio), Math.floor(y * ratio), 1, 1).data;
+            return [data[0], data[1], data[2]];
+          },
+          [px, py],
+        );
       await app.pointTo(1001, 333);
       assert.equal(await zoomText(app), '16×');
       assert.deepEqual(await lensPixel(144 + 8, 144 + 8), patternColour(1001, 333), `scale ${scale}`);

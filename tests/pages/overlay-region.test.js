@@ -1,12 +1,25 @@
 // The overlay's loading, coordinate mapping and its three selecting tools.
+/* global sourcePoint */ // overlay.js, called inside the page
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { launchPages } = require('./harness');
-const { openOverlay, waitForTool, patternColour, hex, capturePayload, imagePath, patternBmp } = require('./fixtures/overlay-preview/capture-image');
+const {
+  openOverlay,
+  waitForTool,
+  patternColour,
+  hex,
+  capturePayload,
+  imagePath,
+  patternBmp,
+} = require('./fixtures/overlay-preview/capture-image');
 
 let pages;
-before(async () => { pages = await launchPages(); });
-after(async () => { await pages?.close(); });
+before(async () => {
+  pages = await launchPages();
+});
+after(async () => {
+  await pages?.close();
+});
 
 async function overlay(options) {
   const app = await openOverlay(pages, options);
@@ -44,10 +57,21 @@ test('the frozen screen is fetched once with a fresh query and decoded pixel for
       const canvas = document.getElementById('screen');
       const context = canvas.getContext('2d', { willReadFrequently: true });
       const read = (x, y) => Array.from(context.getImageData(x, y, 1, 1).data.slice(0, 3));
-      return { size: [canvas.width, canvas.height], pixels: [read(0, 0), read(1919, 1079), read(22, 20), read(1001, 333)] };
+      return {
+        size: [canvas.width, canvas.height],
+        pixels: [read(0, 0), read(1919, 1079), read(22, 20), read(1001, 333)],
+      };
     });
     assert.deepEqual(probe.size, [1920, 1080]);
-    assert.deepEqual(probe.pixels, [[0, 0], [1919, 1079], [22, 20], [1001, 333]].map(([x, y]) => patternColour(x, y)));
+    assert.deepEqual(
+      probe.pixels,
+      [
+        [0, 0],
+        [1919, 1079],
+        [22, 20],
+        [1001, 333],
+      ].map(([x, y]) => patternColour(x, y)),
+    );
     assert.equal(await app.page.evaluate(() => document.documentElement.lang), 'nl');
     assert.equal(await text(app, '#region-toolbar strong'), 'Regio selecteren');
     assert.deepEqual(app.pageErrors, []);
@@ -81,13 +105,35 @@ test('the mode query picks the tool; anything unknown is the fixed region', asyn
         tipTitle: document.querySelector('.color-tip strong').textContent,
       }));
       const expected = {
-        fixed: { body: '', regionShown: true, colourShown: false, selectionShown: true, captureButton: true, title: 'Select region' },
-        variable: { body: 'variable-mode', regionShown: true, colourShown: false, selectionShown: false, captureButton: false, title: 'Region' },
-        window: { body: 'window-mode', regionShown: true, colourShown: false, selectionShown: false, captureButton: false, title: 'Window' },
+        fixed: {
+          body: '',
+          regionShown: true,
+          colourShown: false,
+          selectionShown: true,
+          captureButton: true,
+          title: 'Select region',
+        },
+        variable: {
+          body: 'variable-mode',
+          regionShown: true,
+          colourShown: false,
+          selectionShown: false,
+          captureButton: false,
+          title: 'Region',
+        },
+        window: {
+          body: 'window-mode',
+          regionShown: true,
+          colourShown: false,
+          selectionShown: false,
+          captureButton: false,
+          title: 'Window',
+        },
         color: { body: 'color-mode', regionShown: false, colourShown: true, tipTitle: 'Choose a color' },
         magnifier: { body: 'magnifier-mode', regionShown: false, colourShown: true, tipTitle: 'Magnifier' },
       }[tool];
-      for (const [key, value] of Object.entries(expected)) assert.equal(seen[key], value, `${query || '(none)'}: ${key}`);
+      for (const [key, value] of Object.entries(expected))
+        assert.equal(seen[key], value, `${query || '(none)'}: ${key}`);
     } finally {
       await app.close();
     }
@@ -98,15 +144,26 @@ test('the pointer names the image pixel under it at display scales 1, 1.25 and 2
   for (const scale of [1, 1.25, 2]) {
     const app = await overlay({ mode: 'region', scale });
     try {
-      for (const [x, y] of [[0, 0], [1001, 333], [501, 7], [1919, 1079]]) {
+      for (const [x, y] of [
+        [0, 0],
+        [1001, 333],
+        [501, 7],
+        [1919, 1079],
+      ]) {
         await app.pointTo(x, y);
-        assert.equal(await text(app, '#magnifier-position'), `${hex(patternColour(x, y))} · ${x}, ${y}`, `scale ${scale} pixel ${x}, ${y}`);
+        assert.equal(
+          await text(app, '#magnifier-position'),
+          `${hex(patternColour(x, y))} · ${x}, ${y}`,
+          `scale ${scale} pixel ${x}, ${y}`,
+        );
       }
       // The far corner of the last page pixel still lies on the last image pixel.
       const size = app.page.viewportSize();
       await app.page.mouse.move(size.width - 0.01, size.height - 0.01);
       assert.equal(await text(app, '#magnifier-position'), `${hex(patternColour(1919, 1079))} · 1919, 1079`);
-      const corner = await app.page.evaluate(() => sourcePoint({ type: 'pointermove', clientX: innerWidth, clientY: innerHeight }));
+      const corner = await app.page.evaluate(() =>
+        sourcePoint({ type: 'pointermove', clientX: innerWidth, clientY: innerHeight }),
+      );
       assert.deepEqual(corner, { x: 1920, y: 1080 });
     } finally {
       await app.close();
@@ -324,7 +381,12 @@ test('the two-click region spans its two clicks, 2 x 2 at the least, exact at sc
     assert.deepEqual(calls[1].args.rect, { x: 201, y: 101, width: 300, height: 200 });
     await app.pointTo(601, 401);
     await app.page.keyboard.press('Enter');
-    assert.deepEqual((await app.waitForCall('complete_region', 3))[2].args.rect, { x: 501, y: 301, width: 100, height: 100 });
+    assert.deepEqual((await app.waitForCall('complete_region', 3))[2].args.rect, {
+      x: 501,
+      y: 301,
+      width: 100,
+      height: 100,
+    });
   } finally {
     await app.close();
   }
@@ -375,7 +437,10 @@ test('the window pick takes the first listed window under the pointer, edges inc
 });
 
 test('a refused confirmation shows the core text as an error and can be tried again', async () => {
-  const app = await overlay({ mode: 'region', answers: { complete_region: { error: 'The selection falls outside the display' } } });
+  const app = await overlay({
+    mode: 'region',
+    answers: { complete_region: { error: 'The selection falls outside the display' } },
+  });
   try {
     await app.page.click('#capture-region');
     await app.waitForCall('complete_region');
@@ -406,8 +471,16 @@ test('a failed load shows its text in place of the notice and no key works', asy
   const cases = [
     { name: 'refused', answers: { get_capture: { error: 'No active capture' } }, shown: 'No active capture' },
     { name: 'missing file', files: {}, shown: 'Error: The captured screen could not be loaded (404)' },
-    { name: 'not an image', files: { [imagePath]: Buffer.from('BM not really') }, shown: 'Error: The captured screen could not be loaded' },
-    { name: 'cut short', files: { [imagePath]: patternBmp(64, 32).subarray(0, 122 + 64 * 4 * 20) }, shown: 'Error: The captured screen could not be loaded' },
+    {
+      name: 'not an image',
+      files: { [imagePath]: Buffer.from('BM not really') },
+      shown: 'Error: The captured screen could not be loaded',
+    },
+    {
+      name: 'cut short',
+      files: { [imagePath]: patternBmp(64, 32).subarray(0, 122 + 64 * 4 * 20) },
+      shown: 'Error: The captured screen could not be loaded',
+    },
   ];
   for (const { name, answers, files, shown } of cases) {
     const app = await openOverlay(pages, { mode: 'region', answers, files });
@@ -418,7 +491,11 @@ test('a failed load shows its text in place of the notice and no key works', asy
       await app.page.keyboard.press('Escape');
       await app.page.keyboard.press('Enter');
       await app.page.waitForTimeout(50);
-      assert.deepEqual((await app.calls()).map((call) => call.name), ['get_capture'], name);
+      assert.deepEqual(
+        (await app.calls()).map((call) => call.name),
+        ['get_capture'],
+        name,
+      );
       assert.equal(await isHidden(app, '#region-ui'), true, name);
     } finally {
       await app.close();

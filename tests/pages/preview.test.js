@@ -1,22 +1,38 @@
 // The preview page: loading, zoom, saving, copying and leaving.
+/* global memoryText */ // preview.js, called inside the page
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { launchPages } = require('./harness');
 const { png } = require('./fixtures/overlay-preview/capture-image');
 
 let pages;
-before(async () => { pages = await launchPages(); });
-after(async () => { await pages?.close(); });
+before(async () => {
+  pages = await launchPages();
+});
+after(async () => {
+  await pages?.close();
+});
 
 const previewPath = '/home/user/.cache/pictavo/frames/preview-4242-1700000000000000001.png';
 const imageCache = new Map();
 function previewPng(width, height) {
   const key = `${width}x${height}`;
-  if (!imageCache.has(key)) imageCache.set(key, png(width, height, (x, y) => [(x * 3) & 255, (y * 5) & 255, 140]));
+  if (!imageCache.has(key))
+    imageCache.set(
+      key,
+      png(width, height, (x, y) => [(x * 3) & 255, (y * 5) & 255, 140]),
+    );
   return imageCache.get(key);
 }
 
-async function preview({ info = {}, answers = {}, scale = 1, viewport = { width: 1120, height: 760 }, serve = true, served } = {}) {
+async function preview({
+  info = {},
+  answers = {},
+  scale = 1,
+  viewport = { width: 1120, height: 760 },
+  serve = true,
+  served,
+} = {}) {
   const data = {
     imagePath: previewPath,
     width: 1000,
@@ -84,12 +100,18 @@ test('loading fills the page, sends the stored format back once and loads the im
     assert.equal(await text(app, '.export-head h1'), 'Opname klaar');
     assert.equal(await app.page.evaluate(() => document.documentElement.lang), 'nl');
     const sent = await app.calls('set_format');
-    assert.deepEqual(sent.map((c) => c.args), [{ format: 'webp' }]);
+    assert.deepEqual(
+      sent.map((c) => c.args),
+      [{ format: 'webp' }],
+    );
     const active = () => app.page.$$eval('[data-format].active', (els) => els.map((el) => el.dataset.format));
     assert.deepEqual(await active(), ['webp']);
     await app.page.click('[data-format="bmp"]');
     assert.deepEqual(await active(), ['bmp']);
-    assert.deepEqual((await app.waitForCall('set_format', 2)).map((c) => c.args.format), ['webp', 'bmp']);
+    assert.deepEqual(
+      (await app.waitForCall('set_format', 2)).map((c) => c.args.format),
+      ['webp', 'bmp'],
+    );
     await app.page.click('#save');
     assert.deepEqual((await app.waitForCall('save_preview'))[0].args, { format: 'bmp', saveAs: false });
     assert.deepEqual(app.pageErrors, []);
@@ -103,8 +125,17 @@ test('the memory estimate is in KB below one mebibyte and in MB from it on', asy
   try {
     await app.page.waitForFunction(() => document.getElementById('detail-memory').textContent !== '—');
     assert.equal(await text(app, '#detail-memory'), '756 KB');
-    for (const [width, height, shown] of [[512, 512, '1.0 MB'], [1920, 1080, '7.9 MB'], [1, 1, '0 KB'], [511, 512, '1022 KB']]) {
-      assert.equal(await app.page.evaluate(([w, h]) => memoryText(w, h), [width, height]), shown, `${width} x ${height}`);
+    for (const [width, height, shown] of [
+      [512, 512, '1.0 MB'],
+      [1920, 1080, '7.9 MB'],
+      [1, 1, '0 KB'],
+      [511, 512, '1022 KB'],
+    ]) {
+      assert.equal(
+        await app.page.evaluate(([w, h]) => memoryText(w, h), [width, height]),
+        shown,
+        `${width} x ${height}`,
+      );
     }
   } finally {
     await app.close();
@@ -121,7 +152,7 @@ test('the image starts as large as fits, never above 100 % nor below 10 %', asyn
     try {
       await loaded(app);
       assert.equal(await zoom(app), `${percent}%`);
-      assert.equal(await imageWidth(app), width * percent / 100);
+      assert.equal(await imageWidth(app), (width * percent) / 100);
     } finally {
       await app.close();
     }
@@ -132,11 +163,20 @@ test('the image starts as large as fits, never above 100 % nor below 10 %', asyn
     const fit = await app.page.evaluate(() => {
       const viewport = document.getElementById('viewport');
       const image = document.getElementById('preview-image');
-      return { percent: parseInt(document.getElementById('zoom-value').textContent, 10), roomWidth: viewport.clientWidth - 70, roomHeight: viewport.clientHeight - 70, width: image.clientWidth, height: image.clientHeight };
+      return {
+        percent: parseInt(document.getElementById('zoom-value').textContent, 10),
+        roomWidth: viewport.clientWidth - 70,
+        roomHeight: viewport.clientHeight - 70,
+        width: image.clientWidth,
+        height: image.clientHeight,
+      };
     });
     assert.ok(fit.percent < 100 && fit.width <= fit.roomWidth && fit.height <= fit.roomHeight, JSON.stringify(fit));
     // One percent more would not fit.
-    assert.ok(1920 * (fit.percent + 1) / 100 > fit.roomWidth || 1080 * (fit.percent + 1) / 100 > fit.roomHeight, JSON.stringify(fit));
+    assert.ok(
+      (1920 * (fit.percent + 1)) / 100 > fit.roomWidth || (1080 * (fit.percent + 1)) / 100 > fit.roomHeight,
+      JSON.stringify(fit),
+    );
   } finally {
     await app.close();
   }
@@ -191,7 +231,10 @@ test('a save sends once, refuses to leave while pending, and returns 1,100 ms af
     await app.page.keyboard.press('Enter');
     await app.page.waitForTimeout(50);
     const saves = await app.calls('save_preview');
-    assert.deepEqual(saves.map((c) => c.args), [{ format: 'webp', saveAs: false }]);
+    assert.deepEqual(
+      saves.map((c) => c.args),
+      [{ format: 'webp', saveAs: false }],
+    );
 
     await app.page.keyboard.press('Escape');
     assert.deepEqual(await toast(app), { text: 'The save dialog is still open — close that first', error: true });
@@ -235,8 +278,16 @@ test('Escape right after a save leaves at once and the timer does not leave agai
 test('closed dialogs are silent, other refusals show their text', async () => {
   const app = await preview({
     answers: {
-      save_preview: [{ error: 'Save cancelled' }, { error: 'Opslaan GEANNULEERD' }, { error: 'Permission denied (os error 13)' }],
-      choose_save_directory: [{ error: 'Folder choice cancelled' }, { error: 'No folder dialog available' }, { value: '/data/shots' }],
+      save_preview: [
+        { error: 'Save cancelled' },
+        { error: 'Opslaan GEANNULEERD' },
+        { error: 'Permission denied (os error 13)' },
+      ],
+      choose_save_directory: [
+        { error: 'Folder choice cancelled' },
+        { error: 'No folder dialog available' },
+        { value: '/data/shots' },
+      ],
     },
   });
   try {
@@ -319,14 +370,19 @@ test('copy writes one PNG item; new region starts the fixed region', async () =>
 });
 
 test('a refused preview keeps the built-in texts; save, copy and leave still answer', async () => {
-  const app = await preview({ answers: { get_preview: { error: 'No preview available' }, save_preview: { error: 'No preview available' } } });
+  const app = await preview({
+    answers: { get_preview: { error: 'No preview available' }, save_preview: { error: 'No preview available' } },
+  });
   try {
     assert.deepEqual(await toast(app), { text: 'No preview available', error: true });
     assert.equal(await text(app, '.control-group:not(.location) .group-label'), 'FILE FORMAT');
     assert.equal(await text(app, '#dimensions'), 'Loading preview…');
     assert.equal((await app.calls('set_format')).length, 0);
     await app.page.click('#copy-image');
-    assert.deepEqual(await toast(app, 'Image copy is not available on this system'), { text: 'Image copy is not available on this system', error: true });
+    assert.deepEqual(await toast(app, 'Image copy is not available on this system'), {
+      text: 'Image copy is not available on this system',
+      error: true,
+    });
     await app.page.click('#save');
     assert.deepEqual((await app.waitForCall('save_preview'))[0].args, { format: 'png', saveAs: false });
     await toast(app, 'No preview available');
@@ -350,7 +406,11 @@ test('screenshots of the preview in both languages', async () => {
       await app.close();
     }
   }
-  const narrow = await preview({ viewport: { width: 760, height: 540 }, info: { width: 3840, height: 2160 }, served: previewPng(1920, 1080) });
+  const narrow = await preview({
+    viewport: { width: 760, height: 540 },
+    info: { width: 3840, height: 2160 },
+    served: previewPng(1920, 1080),
+  });
   try {
     await loaded(narrow);
     await narrow.screenshot('preview-narrow-en');

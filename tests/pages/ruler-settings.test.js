@@ -6,8 +6,12 @@ const { launchPages } = require('./harness');
 const { settingsRecord } = require('./fixtures/ruler/settings-record');
 
 let pages;
-before(async () => { pages = await launchPages(); });
-after(async () => { await pages?.close(); });
+before(async () => {
+  pages = await launchPages();
+});
+after(async () => {
+  await pages?.close();
+});
 
 const stored = {
   ruler_horizontal: true,
@@ -61,11 +65,14 @@ async function openPanel({ record = {}, answers = {}, wait = true } = {}) {
 // The controls reflect the settings once an orientation is active.
 const shown = (app) => app.page.waitForFunction(() => document.querySelector('[data-orientation].active') !== null);
 
-const state = (app) => app.page.evaluate(() => ({
-  orientation: Array.from(document.querySelectorAll('[data-orientation].active')).map((b) => b.dataset.orientation),
-  units: Array.from(document.querySelectorAll('[data-ruler-side].active')).map((b) => `${b.dataset.rulerSide}:${b.dataset.unit}`),
-  ppi: document.getElementById('ppi').value,
-}));
+const state = (app) =>
+  app.page.evaluate(() => ({
+    orientation: Array.from(document.querySelectorAll('[data-orientation].active')).map((b) => b.dataset.orientation),
+    units: Array.from(document.querySelectorAll('[data-ruler-side].active')).map(
+      (b) => `${b.dataset.rulerSide}:${b.dataset.unit}`,
+    ),
+    ppi: document.getElementById('ppi').value,
+  }));
 
 // Clicks, then waits until the page has taken the answer of that change.
 async function change(app, selector, count) {
@@ -74,22 +81,27 @@ async function change(app, selector, count) {
   await app.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
 }
 
-const texts = (app) => app.page.evaluate(() => ({
-  title: document.title,
-  lang: document.documentElement.lang,
-  heading: document.querySelector('header span').textContent,
-  orientation: Array.from(document.querySelectorAll('[data-orientation]')).map((b) => b.textContent),
-  labels: Array.from(document.querySelectorAll('.menu-label')).map((l) => l.textContent),
-  rows: Array.from(document.querySelectorAll('.unit-row > span')).map((s) => s.textContent),
-  units: Array.from(document.querySelectorAll('[data-ruler-side]')).map((b) => b.textContent),
-  ppiUnit: document.querySelector('.ppi-row span').textContent,
-  apply: document.getElementById('apply-ppi').textContent,
-  tip: document.querySelector('#menu p').textContent,
-}));
+const texts = (app) =>
+  app.page.evaluate(() => ({
+    title: document.title,
+    lang: document.documentElement.lang,
+    heading: document.querySelector('header span').textContent,
+    orientation: Array.from(document.querySelectorAll('[data-orientation]')).map((b) => b.textContent),
+    labels: Array.from(document.querySelectorAll('.menu-label')).map((l) => l.textContent),
+    rows: Array.from(document.querySelectorAll('.unit-row > span')).map((s) => s.textContent),
+    units: Array.from(document.querySelectorAll('[data-ruler-side]')).map((b) => b.textContent),
+    ppiUnit: document.querySelector('.ppi-row span').textContent,
+    apply: document.getElementById('apply-ppi').textContent,
+    tip: document.querySelector('#menu p').textContent,
+  }));
 
 describe('showing', () => {
   test('until the settings arrive it shows the file texts, nothing active and an empty field', async () => {
-    const app = await openPanel({ record: { language: 'nl', ruler_ppi: 72.5 }, answers: { get_settings: { hold: true } }, wait: false });
+    const app = await openPanel({
+      record: { language: 'nl', ruler_ppi: 72.5 },
+      answers: { get_settings: { hold: true } },
+      wait: false,
+    });
     try {
       assert.deepEqual(await texts(app), {
         title: 'Pictavo Pixel Ruler Settings',
@@ -126,7 +138,9 @@ describe('showing', () => {
   });
 
   test('in English the row headings are the table texts, not the file texts', async () => {
-    const app = await openPanel({ record: { language: 'en', ruler_horizontal: false, ruler_top_unit: 'px', ruler_bottom_unit: 'cm' } });
+    const app = await openPanel({
+      record: { language: 'en', ruler_horizontal: false, ruler_top_unit: 'px', ruler_bottom_unit: 'cm' },
+    });
     try {
       const shownTexts = await texts(app);
       assert.deepEqual(shownTexts.rows, ['TOP', 'BOTTOM']);
@@ -242,7 +256,13 @@ describe('changes', () => {
       await change(app, '[data-orientation="vertical"]', 1);
       await change(app, '[data-ruler-side="bottom"][data-unit="cm"]', 2);
       const refused = await app.calls('resize_ruler');
-      assert.deepEqual(refused.map((c) => [c.args.topUnit, c.args.bottomUnit, c.args.horizontal]), [['mm', 'px', false], ['mm', 'cm', true]]);
+      assert.deepEqual(
+        refused.map((c) => [c.args.topUnit, c.args.bottomUnit, c.args.horizontal]),
+        [
+          ['mm', 'px', false],
+          ['mm', 'cm', true],
+        ],
+      );
       // Refused: the panel keeps showing what it had.
       assert.deepEqual(await state(app), { orientation: ['horizontal'], units: ['bottom:px'], ppi: '110' });
 
@@ -265,19 +285,29 @@ describe('changes', () => {
       // The first answer arrives last.
       await app.page.clock.install();
       await app.page.clock.pauseAt(await app.page.evaluate(() => Date.now() + 1000));
-      await app.setAnswer('resize_ruler', [{ value: first, delay: 300 }, { value: second, delay: 100 }]);
+      await app.setAnswer('resize_ruler', [
+        { value: first, delay: 300 },
+        { value: second, delay: 100 },
+      ]);
       await app.page.click('[data-orientation="vertical"]');
       await app.page.click('[data-ruler-side="bottom"][data-unit="cm"]');
       const calls = await app.waitForCall('resize_ruler', 2);
-      assert.deepEqual(calls.map((c) => c.args), [
-        { ...sentFrom(app.settings), horizontal: false },
-        { ...sentFrom(app.settings), bottomUnit: 'cm' },
-      ]);
+      assert.deepEqual(
+        calls.map((c) => c.args),
+        [
+          { ...sentFrom(app.settings), horizontal: false },
+          { ...sentFrom(app.settings), bottomUnit: 'cm' },
+        ],
+      );
       await app.page.clock.runFor(100);
-      await app.page.waitForFunction(() => document.querySelector('[data-ruler-side="bottom"][data-unit="cm"]').classList.contains('active'));
+      await app.page.waitForFunction(() =>
+        document.querySelector('[data-ruler-side="bottom"][data-unit="cm"]').classList.contains('active'),
+      );
       assert.deepEqual(await state(app), { orientation: ['horizontal'], units: ['top:cm', 'bottom:cm'], ppi: '110' });
       await app.page.clock.runFor(200);
-      await app.page.waitForFunction(() => document.querySelector('[data-orientation="vertical"]').classList.contains('active'));
+      await app.page.waitForFunction(() =>
+        document.querySelector('[data-orientation="vertical"]').classList.contains('active'),
+      );
       assert.deepEqual(await state(app), { orientation: ['vertical'], units: ['top:cm', 'bottom:px'], ppi: '110' });
 
       // The next change builds on the answer that came last.
@@ -292,7 +322,11 @@ describe('changes', () => {
   test('without settings no change reaches the core', async () => {
     const app = await openPanel({ answers: { get_settings: { error: 'Settings are locked' } }, wait: false });
     try {
-      for (const selector of ['[data-orientation="vertical"]', '[data-ruler-side="top"][data-unit="px"]', '#apply-ppi']) {
+      for (const selector of [
+        '[data-orientation="vertical"]',
+        '[data-ruler-side="top"][data-unit="px"]',
+        '#apply-ppi',
+      ]) {
         await app.page.click(selector);
       }
       await app.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 50)));
@@ -313,7 +347,10 @@ describe('leaving', () => {
       await app.waitForCall('close_window');
       await app.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 50)));
       const calls = (await app.calls()).filter((c) => c.name !== 'get_settings');
-      assert.deepEqual(calls.map((c) => [c.name, c.args]), [['close_window', { label: 'ruler-settings' }]]);
+      assert.deepEqual(
+        calls.map((c) => [c.name, c.args]),
+        [['close_window', { label: 'ruler-settings' }]],
+      );
     } finally {
       await app.close();
     }
@@ -331,11 +368,14 @@ describe('leaving', () => {
       await app.page.keyboard.press('Escape');
       await app.waitForCall('reopen_main');
       const calls = (await app.calls()).filter((c) => c.name !== 'get_settings');
-      assert.deepEqual(calls.map((c) => [c.name, c.args]), [
-        ['close_window', { label: 'ruler', reopenMain: true }],
-        ['close_window', { label: 'ruler', reopenMain: true }],
-        ['reopen_main', {}],
-      ]);
+      assert.deepEqual(
+        calls.map((c) => [c.name, c.args]),
+        [
+          ['close_window', { label: 'ruler', reopenMain: true }],
+          ['close_window', { label: 'ruler', reopenMain: true }],
+          ['reopen_main', {}],
+        ],
+      );
     } finally {
       await app.close();
     }

@@ -1,5 +1,6 @@
 // The ruler page: its two scales read back from the canvas at several display scales, the
 // readout, the remembered size, the right click that opens the panel, and closing.
+/* global draw, settings */ // ruler.js, read and called inside the page
 const { test, describe, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { launchPages } = require('./harness');
@@ -7,8 +8,12 @@ const { settingsRecord } = require('./fixtures/ruler/settings-record');
 const { readCanvas, strip, inkCentres, inkArea, inkGroups } = require('./fixtures/ruler/canvas-reader');
 
 let pages;
-before(async () => { pages = await launchPages(); });
-after(async () => { await pages?.close(); });
+before(async () => {
+  pages = await launchPages();
+});
+after(async () => {
+  await pages?.close();
+});
 
 const RATIOS = [1, 1.25, 1.5, 2];
 const colours = { px: 'rgba(54, 46, 24, 0.74)', cm: 'rgba(54, 46, 24, 0.5)' };
@@ -16,9 +21,11 @@ const fullAlpha = { px: 0.74 * 255, cm: 0.5 * 255 };
 
 async function openRuler({ record = {}, viewport, ratio = 1, answers = {}, wait = true } = {}) {
   const settings = settingsRecord(record);
-  const size = viewport || (settings.ruler_horizontal
-    ? { width: settings.ruler_length, height: settings.ruler_thickness }
-    : { width: settings.ruler_thickness, height: settings.ruler_length });
+  const size =
+    viewport ||
+    (settings.ruler_horizontal
+      ? { width: settings.ruler_length, height: settings.ruler_thickness }
+      : { width: settings.ruler_thickness, height: settings.ruler_length });
   const app = await pages.open('ruler.html', {
     viewport: size,
     deviceScaleFactor: ratio,
@@ -38,34 +45,51 @@ async function openRuler({ record = {}, viewport, ratio = 1, answers = {}, wait 
 }
 
 // The canvas has the window's size in physical pixels once the page has drawn.
-const drawn = (app) => app.page.waitForFunction(() => {
-  const canvas = document.getElementById('scale');
-  return canvas.width === Math.round(innerWidth * devicePixelRatio) && canvas.height === Math.round(innerHeight * devicePixelRatio);
-}, null, { timeout: 5000 });
+const drawn = (app) =>
+  app.page.waitForFunction(
+    () => {
+      const canvas = document.getElementById('scale');
+      return (
+        canvas.width === Math.round(innerWidth * devicePixelRatio) &&
+        canvas.height === Math.round(innerHeight * devicePixelRatio)
+      );
+    },
+    null,
+    { timeout: 5000 },
+  );
 
 // Draws again while recording each label and stroke with its position on the screen.
-const recordDrawing = (app) => app.page.evaluate(() => {
-  const proto = CanvasRenderingContext2D.prototype;
-  const { fillText, stroke } = proto;
-  const labels = [];
-  const strokes = [];
-  proto.fillText = function (text, x, y) {
-    const at = this.getTransform().transformPoint(new DOMPoint(x, y));
-    labels.push({ text, x: at.x, y: at.y, fill: this.fillStyle, font: this.font, align: this.textAlign, baseline: this.textBaseline });
-    return fillText.apply(this, arguments);
-  };
-  proto.stroke = function () {
-    strokes.push({ colour: this.strokeStyle, width: this.lineWidth });
-    return stroke.apply(this, arguments);
-  };
-  try {
-    draw();
-  } finally {
-    proto.fillText = fillText;
-    proto.stroke = stroke;
-  }
-  return { labels, strokes };
-});
+const recordDrawing = (app) =>
+  app.page.evaluate(() => {
+    const proto = CanvasRenderingContext2D.prototype;
+    const { fillText, stroke } = proto;
+    const labels = [];
+    const strokes = [];
+    proto.fillText = function (text, x, y) {
+      const at = this.getTransform().transformPoint(new DOMPoint(x, y));
+      labels.push({
+        text,
+        x: at.x,
+        y: at.y,
+        fill: this.fillStyle,
+        font: this.font,
+        align: this.textAlign,
+        baseline: this.textBaseline,
+      });
+      return fillText.apply(this, arguments);
+    };
+    proto.stroke = function () {
+      strokes.push({ colour: this.strokeStyle, width: this.lineWidth });
+      return stroke.apply(this, arguments);
+    };
+    try {
+      draw();
+    } finally {
+      proto.fillText = fillText;
+      proto.stroke = stroke;
+    }
+    return { labels, strokes };
+  });
 
 // The ticks and labels one scale must have: position (page pixels), length, label and its place.
 function expectedMarks(unit, length, ratio, ppi, compact) {
@@ -83,12 +107,12 @@ function expectedMarks(unit, length, ratio, ppi, compact) {
   } else {
     const [long, middle, short] = compact ? [15, 10, 5] : [21, 14, 7];
     const centimetre = ppi / 2.54 / ratio;
-    for (let t = 0; t * centimetre / 10 <= length; t += 1) {
+    for (let t = 0; (t * centimetre) / 10 <= length; t += 1) {
       marks.push({
-        at: t * centimetre / 10,
+        at: (t * centimetre) / 10,
         length: t % 10 === 0 ? long : t % 5 === 0 ? middle : short,
         label: t % 10 === 0 ? String(t / 10) : null,
-        labelAt: t === 0 ? 5 : t * centimetre / 10,
+        labelAt: t === 0 ? 5 : (t * centimetre) / 10,
       });
     }
   }
@@ -96,7 +120,10 @@ function expectedMarks(unit, length, ratio, ppi, compact) {
 }
 
 const near = (actual, expected, tolerance, message) =>
-  assert.ok(Math.abs(actual - expected) <= tolerance, `${message}: ${actual} is not within ${tolerance} of ${expected}`);
+  assert.ok(
+    Math.abs(actual - expected) <= tolerance,
+    `${message}: ${actual} is not within ${tolerance} of ${expected}`,
+  );
 
 // Checks one scale in the pixels: `side` "near" is the edge at across 0 (top or left), "far" the
 // other; `top` says whether the scale was drawn as a top scale (labels between edge and baseline).
@@ -143,14 +170,20 @@ function checkScale(s, { side, top, unit, length, thickness, ratio, ppi }, name)
   const groups = inkGroups(s, Math.ceil(a0), Math.floor(a1), 8 * ratio).filter((g) => g.centre < (length - 16) * ratio);
   const labels = marks.filter((mark) => mark.label && mark.labelAt < length - 16);
   assert.equal(groups.length, labels.length, `${name}: number of labels`);
-  labels.forEach((mark, i) => near(groups[i].centre, mark.labelAt * ratio, 1.5 * ratio, `${name}: label ${mark.label}`));
+  labels.forEach((mark, i) =>
+    near(groups[i].centre, mark.labelAt * ratio, 1.5 * ratio, `${name}: label ${mark.label}`),
+  );
   return all;
 }
 
 // The recorded labels of one scale, in order, with where they must stand on the screen.
 function checkLabels(recorded, marks, place, unit, ratio, name) {
   const expected = marks.filter((mark) => mark.label).map((mark) => ({ text: mark.label, ...place(mark.labelAt) }));
-  assert.deepEqual(recorded.map((l) => l.text), expected.map((l) => l.text), `${name}: label texts`);
+  assert.deepEqual(
+    recorded.map((l) => l.text),
+    expected.map((l) => l.text),
+    `${name}: label texts`,
+  );
   recorded.forEach((label, i) => {
     near(label.x, expected[i].x * ratio, 1e-6, `${name}: x of ${label.text}`);
     near(label.y, expected[i].y * ratio, 1e-6, `${name}: y of ${label.text}`);
@@ -173,7 +206,10 @@ describe('scales', () => {
   for (const { ratio, thickness, ppi } of horizontal) {
     test(`horizontal at ratio ${ratio}, ${thickness} thick, ${ppi} ppi: centimetres on top, pixels below`, async () => {
       const length = 820;
-      const app = await openRuler({ ratio, record: { ruler_length: length, ruler_thickness: thickness, ruler_ppi: ppi } });
+      const app = await openRuler({
+        ratio,
+        record: { ruler_length: length, ruler_thickness: thickness, ruler_ppi: ppi },
+      });
       try {
         const s = strip(await readCanvas(app.page), false);
         assert.equal(s.length, Math.round(length * ratio));
@@ -187,7 +223,10 @@ describe('scales', () => {
         const split = top.filter((m) => m.label).length;
         checkLabels(labels.slice(0, split), top, (at) => ({ x: at, y: base }), 'cm', ratio, 'top');
         checkLabels(labels.slice(split), bottom, (at) => ({ x: at, y: thickness - base }), 'px', ratio, 'bottom');
-        assert.deepEqual(strokes.map((stroke) => stroke.colour), [colours.cm, colours.px]);
+        assert.deepEqual(
+          strokes.map((stroke) => stroke.colour),
+          [colours.cm, colours.px],
+        );
         for (const stroke of strokes) near(stroke.width, 1 / ratio, 1e-6, 'line width');
         assert.deepEqual(app.pageErrors, []);
       } finally {
@@ -197,7 +236,10 @@ describe('scales', () => {
   }
 
   test('the centimetre scale follows the density: 37.8 page pixels at ratio 1, 18.9 at ratio 2', async () => {
-    for (const [ratio, step] of [[1, 37.8], [2, 18.9]]) {
+    for (const [ratio, step] of [
+      [1, 37.8],
+      [2, 18.9],
+    ]) {
       const app = await openRuler({ ratio, record: { ruler_ppi: 96 } });
       try {
         const { labels } = await recordDrawing(app);
@@ -221,7 +263,14 @@ describe('scales', () => {
       const length = 820;
       const app = await openRuler({
         ratio,
-        record: { ruler_horizontal: false, ruler_length: length, ruler_thickness: thickness, ruler_ppi: ppi, ruler_top_unit: units[0], ruler_bottom_unit: units[1] },
+        record: {
+          ruler_horizontal: false,
+          ruler_length: length,
+          ruler_thickness: thickness,
+          ruler_ppi: ppi,
+          ruler_top_unit: units[0],
+          ruler_bottom_unit: units[1],
+        },
       });
       try {
         assert.equal(await app.page.evaluate(() => document.body.classList.contains('vertical')), true);
@@ -244,7 +293,10 @@ describe('scales', () => {
   test('the same unit on both edges draws one scale, mirrored', async () => {
     for (const unit of ['px', 'cm']) {
       const ratio = 1.5;
-      const app = await openRuler({ ratio, record: { ruler_thickness: 90, ruler_top_unit: unit, ruler_bottom_unit: unit } });
+      const app = await openRuler({
+        ratio,
+        record: { ruler_thickness: 90, ruler_top_unit: unit, ruler_bottom_unit: unit },
+      });
       try {
         const s = strip(await readCanvas(app.page), false);
         const across = s.thickness;
@@ -278,7 +330,11 @@ describe('scales', () => {
       const app = await openRuler({ record: { ruler_top_unit: top, ruler_bottom_unit: bottom } });
       try {
         const { strokes } = await recordDrawing(app);
-        assert.deepEqual(strokes.map((stroke) => stroke.colour), expected.map((unit) => colours[unit]), `${top} / ${bottom}`);
+        assert.deepEqual(
+          strokes.map((stroke) => stroke.colour),
+          expected.map((unit) => colours[unit]),
+          `${top} / ${bottom}`,
+        );
       } finally {
         await app.close();
       }
@@ -286,10 +342,14 @@ describe('scales', () => {
   });
 
   test('nothing is drawn until the settings arrive, and nothing when they fail', async () => {
-    const blank = (app) => app.page.evaluate(() => {
-      const canvas = document.getElementById('scale');
-      return canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data.every((v) => v === 0);
-    });
+    const blank = (app) =>
+      app.page.evaluate(() => {
+        const canvas = document.getElementById('scale');
+        return canvas
+          .getContext('2d')
+          .getImageData(0, 0, canvas.width, canvas.height)
+          .data.every((v) => v === 0);
+      });
     const held = await openRuler({ answers: { get_settings: { hold: true } }, wait: false });
     try {
       await held.page.mouse.move(200, 40);
@@ -339,9 +399,16 @@ describe('scales', () => {
         const { labels } = await recordDrawing(app);
         const count = Math.floor(820 / (used / 2.54)) + 1;
         assert.equal(labels.length, 2 * count, name);
-        assert.ok(labels.every((l) => Number.isFinite(l.x) && Number.isFinite(l.y)), name);
+        assert.ok(
+          labels.every((l) => Number.isFinite(l.x) && Number.isFinite(l.y)),
+          name,
+        );
         await app.page.mouse.move(200, 40);
-        assert.equal(await app.page.locator('#measure-readout span').textContent(), `${(200 / used * 2.54).toFixed(2)} cm`, name);
+        assert.equal(
+          await app.page.locator('#measure-readout span').textContent(),
+          `${((200 / used) * 2.54).toFixed(2)} cm`,
+          name,
+        );
         assert.deepEqual(app.pageErrors, [], name);
       } finally {
         await app.close();
@@ -351,24 +418,25 @@ describe('scales', () => {
 });
 
 describe('readout', () => {
-  const readout = (app) => app.page.evaluate(() => {
-    const element = document.getElementById('measure-readout');
-    const box = element.getBoundingClientRect();
-    return {
-      hidden: element.hidden,
-      pixels: element.querySelector('strong').textContent,
-      centimetres: element.querySelector('span').textContent,
-      x: box.left + box.width / 2,
-      y: box.top + box.height / 2,
-    };
-  });
+  const readout = (app) =>
+    app.page.evaluate(() => {
+      const element = document.getElementById('measure-readout');
+      const box = element.getBoundingClientRect();
+      return {
+        hidden: element.hidden,
+        pixels: element.querySelector('strong').textContent,
+        centimetres: element.querySelector('span').textContent,
+        x: box.left + box.width / 2,
+        y: box.top + box.height / 2,
+      };
+    });
 
   test('it counts physical pixels from the start and their centimetres, with two decimals', async () => {
     const cases = [
       { ratio: 1, ppi: 96, x: 0, pixels: '0 px', centimetres: '0.00 cm' },
       { ratio: 1.25, ppi: 96, x: 100, pixels: '125 px', centimetres: '3.31 cm' },
       { ratio: 1, ppi: 127, x: 25, pixels: '25 px', centimetres: '0.50 cm' },
-      { ratio: 1.5, ppi: 96, x: 101, pixels: '152 px', centimetres: '4.02 cm' },     // 151.5 rounds up
+      { ratio: 1.5, ppi: 96, x: 101, pixels: '152 px', centimetres: '4.02 cm' }, // 151.5 rounds up
       { ratio: 2, ppi: 200, x: 400, pixels: '800 px', centimetres: '10.16 cm' },
     ];
     for (const { ratio, ppi, x, pixels, centimetres } of cases) {
@@ -378,7 +446,11 @@ describe('readout', () => {
         assert.deepEqual([before.hidden, before.pixels, before.centimetres], [true, '0 px', '0.00 cm']);
         await app.page.mouse.move(x, 30);
         const shown = await readout(app);
-        assert.deepEqual([shown.hidden, shown.pixels, shown.centimetres], [false, pixels, centimetres], `ratio ${ratio}, x ${x}`);
+        assert.deepEqual(
+          [shown.hidden, shown.pixels, shown.centimetres],
+          [false, pixels, centimetres],
+          `ratio ${ratio}, x ${x}`,
+        );
       } finally {
         await app.close();
       }
@@ -388,7 +460,15 @@ describe('readout', () => {
   test('it stays 52 from the ends, across the middle, and hides when the pointer leaves', async () => {
     const app = await openRuler({ record: { ruler_length: 300, ruler_thickness: 90 } });
     try {
-      for (const [x, centre] of [[0, 52], [10, 52], [52, 52], [150, 150], [247, 247], [290, 248], [299, 248]]) {
+      for (const [x, centre] of [
+        [0, 52],
+        [10, 52],
+        [52, 52],
+        [150, 150],
+        [247, 247],
+        [290, 248],
+        [299, 248],
+      ]) {
         await app.page.mouse.move(x, 70);
         const shown = await readout(app);
         assert.deepEqual([shown.x, shown.y, shown.pixels], [centre, 45, `${x} px`], `x ${x}`);
@@ -406,9 +486,16 @@ describe('readout', () => {
   });
 
   test('on a vertical ruler it reads downwards, turned, centred across', async () => {
-    const app = await openRuler({ ratio: 1.25, record: { ruler_horizontal: false, ruler_length: 400, ruler_thickness: 100 } });
+    const app = await openRuler({
+      ratio: 1.25,
+      record: { ruler_horizontal: false, ruler_length: 400, ruler_thickness: 100 },
+    });
     try {
-      for (const [y, centre] of [[5, 52], [200, 200], [390, 348]]) {
+      for (const [y, centre] of [
+        [5, 52],
+        [200, 200],
+        [390, 348],
+      ]) {
         await app.page.mouse.move(20, y);
         const shown = await readout(app);
         assert.deepEqual([shown.x, shown.y, shown.pixels], [50, centre, `${Math.round(y * 1.25)} px`], `y ${y}`);
@@ -440,7 +527,12 @@ describe('window', () => {
       // A paused clock: only runFor moves it, however slow the machine is.
       await app.page.clock.install();
       await app.page.clock.pauseAt(await app.page.evaluate(() => Date.now() + 1000));
-      for (const [width, height] of [[830, 78], [860, 80], [900, 90], [1000, 100]]) {
+      for (const [width, height] of [
+        [830, 78],
+        [860, 80],
+        [900, 90],
+        [1000, 100],
+      ]) {
         await app.page.setViewportSize({ width, height });
         await drawn(app);
         assert.equal(await app.page.evaluate(() => document.getElementById('scale').width), Math.round(width * 1.25));
@@ -451,7 +543,10 @@ describe('window', () => {
       assert.deepEqual(await app.calls('remember_ruler_size'), []);
       await app.page.clock.runFor(1);
       const calls = await app.waitForCall('remember_ruler_size');
-      assert.deepEqual(calls.map((c) => c.args), [{ width: 1000, height: 100 }]);
+      assert.deepEqual(
+        calls.map((c) => c.args),
+        [{ width: 1000, height: 100 }],
+      );
 
       // The answer is kept without drawing again; the next resize draws with it.
       const before = await readCanvas(app.page);
@@ -487,18 +582,39 @@ describe('window', () => {
 
   test('a right click anywhere opens the panel at the click position, without the page menu', async () => {
     for (const vertical of [false, true]) {
-      const app = await openRuler({ ratio: 1.5, record: { ruler_horizontal: !vertical, ruler_length: 820, ruler_thickness: 126 } });
+      const app = await openRuler({
+        ratio: 1.5,
+        record: { ruler_horizontal: !vertical, ruler_length: 820, ruler_thickness: 126 },
+      });
       try {
         await app.page.evaluate(() => {
           window.seenMenus = [];
-          window.addEventListener('contextmenu', (event) => window.seenMenus.push({ x: event.clientX, y: event.clientY, prevented: event.defaultPrevented }));
+          window.addEventListener('contextmenu', (event) =>
+            window.seenMenus.push({ x: event.clientX, y: event.clientY, prevented: event.defaultPrevented }),
+          );
         });
-        const points = vertical ? [[33, 417], [60, 20], [10, 800]] : [[417, 33], [800, 20], [160, 63]];
+        const points = vertical
+          ? [
+              [33, 417],
+              [60, 20],
+              [10, 800],
+            ]
+          : [
+              [417, 33],
+              [800, 20],
+              [160, 63],
+            ];
         for (const [x, y] of points) await app.page.mouse.click(x, y, { button: 'right' });
         const calls = await app.waitForCall('show_ruler_settings', points.length);
         const seen = await app.page.evaluate(() => window.seenMenus);
-        assert.deepEqual(calls.map((c) => c.args), seen.map(({ x, y }) => ({ x, y })));
-        assert.deepEqual(seen.map(({ x, y }) => [x, y]), points);
+        assert.deepEqual(
+          calls.map((c) => c.args),
+          seen.map(({ x, y }) => ({ x, y })),
+        );
+        assert.deepEqual(
+          seen.map(({ x, y }) => [x, y]),
+          points,
+        );
         assert.ok(seen.every((menu) => menu.prevented));
         assert.deepEqual(await app.calls('close_window'), []);
       } finally {
@@ -513,13 +629,22 @@ describe('window', () => {
       try {
         await app.page.evaluate(() => {
           window.clicksSeen = 0;
-          document.addEventListener('click', () => { window.clicksSeen += 1; });
+          document.addEventListener('click', () => {
+            window.clicksSeen += 1;
+          });
         });
         if (how === 'button') await app.page.click('#close');
         else await app.page.keyboard.press('Escape');
         await app.waitForCall('reopen_main');
         const calls = (await app.calls()).filter((c) => c.name !== 'get_settings');
-        assert.deepEqual(calls.map((c) => [c.name, c.args]), [['close_window', { label: 'ruler', reopenMain: true }], ['reopen_main', {}]], how);
+        assert.deepEqual(
+          calls.map((c) => [c.name, c.args]),
+          [
+            ['close_window', { label: 'ruler', reopenMain: true }],
+            ['reopen_main', {}],
+          ],
+          how,
+        );
         assert.equal(await app.page.evaluate(() => window.clicksSeen), 0, `${how}: the click stays on the button`);
       } finally {
         await app.close();
@@ -546,8 +671,10 @@ describe('window', () => {
   test('the brand and grip show on a ruler wider than 600 and hide on a narrower one', async () => {
     const app = await openRuler({ record: { ruler_length: 601 } });
     try {
-      const shown = () => app.page.evaluate(() =>
-        ['.ruler-brand', '.ruler-grip'].map((s) => getComputedStyle(document.querySelector(s)).display !== 'none'));
+      const shown = () =>
+        app.page.evaluate(() =>
+          ['.ruler-brand', '.ruler-grip'].map((s) => getComputedStyle(document.querySelector(s)).display !== 'none'),
+        );
       assert.deepEqual(await shown(), [true, true]);
       await app.page.setViewportSize({ width: 600, height: 78 });
       await app.page.waitForFunction(() => innerWidth === 600);

@@ -1,7 +1,7 @@
 // Stand-in for the shell's page script. It runs in the page before any page script, defines
 // window.__PICTAVO__.core and answers every call from a table the test controls.
-// `config` is filled in by harness.js: { answers, fileBase }.
-(config) => {
+// harness.js puts its source text into every page and calls it there with { answers, fileBase }.
+module.exports = (config) => {
   const state = {
     calls: [],
     answers: config.answers || {},
@@ -70,4 +70,4 @@
       },
     },
   };
-}
+};
