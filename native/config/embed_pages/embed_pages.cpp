@@ -90,7 +90,9 @@ int main(int argc, char** argv) {
       << "#include \"shell/app_config.h\"\n\nnamespace {\n"
       << arrays.str() << "}  // namespace\n\n"
       << "namespace pictavo::config {\n\nshell::PageSet " << argv[2] << "() {\n"
-      << "  return shell::PageSet{\n    {\n" << entries.str() << "    },\n    {\n" << hashes.str() << "    }};\n}\n\n"
+      << "  return shell::PageSet{\n    {\n"
+      << entries.str() << "    },\n    {\n"
+      << hashes.str() << "    }};\n}\n\n"
       << "}  // namespace pictavo::config\n";
   return out ? 0 : 1;
 }

@@ -4,8 +4,7 @@
 
 namespace pictavo {
 
-RgbaImage bgrx_to_rgba(const std::uint8_t* bgrx, std::uint32_t width, std::uint32_t height,
-                       std::size_t stride_bytes) {
+RgbaImage bgrx_to_rgba(const std::uint8_t* bgrx, std::uint32_t width, std::uint32_t height, std::size_t stride_bytes) {
   RgbaImage image{width, height, {}};
   const std::size_t row_bytes = std::size_t{width} * 4;
   image.pixels.reserve(row_bytes * height);

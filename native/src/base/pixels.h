@@ -8,8 +8,7 @@
 namespace pictavo {
 
 // BGRX rows (stride_bytes apart, top-down) to RGBA with alpha 255, in one pass.
-RgbaImage bgrx_to_rgba(const std::uint8_t* bgrx, std::uint32_t width, std::uint32_t height,
-                       std::size_t stride_bytes);
+RgbaImage bgrx_to_rgba(const std::uint8_t* bgrx, std::uint32_t width, std::uint32_t height, std::size_t stride_bytes);
 
 // The rectangle at (x, y) of the given size; the caller has checked it lies inside the image.
 RgbaImage crop_rgba(const RgbaImage& image, std::uint32_t x, std::uint32_t y, std::uint32_t width,

@@ -22,8 +22,8 @@ inline std::uint32_t swap_pixel(std::uint32_t v, std::uint32_t alpha) {
 // One byte shuffle per 8 pixels; chosen at run time on processors that have it.
 __attribute__((target("avx2"))) std::size_t swap_red_blue_avx2(const std::uint8_t* src, std::uint8_t* dst,
                                                                std::size_t pixels, std::uint32_t alpha) {
-  const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15,
-                                         2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+  const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7,
+                                         10, 9, 8, 11, 14, 13, 12, 15);
   const __m256i fill = _mm256_set1_epi32(static_cast<int>(alpha));
   std::size_t i = 0;
   for (; i + 8 <= pixels; i += 8) {
@@ -49,8 +49,7 @@ void swap_red_blue(const std::uint8_t* src, std::uint8_t* dst, std::size_t pixel
   const __m128i low = _mm_set1_epi32(0xFF);
   const __m128i fill = _mm_set1_epi32(static_cast<int>(alpha));
   auto swap = [&](__m128i v) {
-    __m128i moved = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low),
-                                 _mm_slli_epi32(_mm_and_si128(v, low), 16));
+    __m128i moved = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low), _mm_slli_epi32(_mm_and_si128(v, low), 16));
     return _mm_or_si128(_mm_or_si128(_mm_and_si128(v, keep), moved), fill);
   };
   for (; i + 8 <= pixels; i += 8) {

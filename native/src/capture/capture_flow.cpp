@@ -14,8 +14,8 @@
 #include "capture/tool_names.h"
 #include "capture/window_rects.h"
 #include "core/window_management.h"
-#include "os/screen.h"
 #include "os/process_info.h"
+#include "os/screen.h"
 #include "os/services.h"
 #include "os/window_effects.h"
 
@@ -89,8 +89,8 @@ Status freeze_behind_overlay(shell::App& app, const std::string& tool, FrozenMon
   {
     auto capture = app.get_state<CaptureState>().lock_to_change();
     if (!capture) return std::move(capture).take_error();
-    **capture = Capture{std::move(frozen.image), std::move(path), std::move(windows), frozen.monitor.left,
-                        frozen.monitor.top};
+    **capture =
+        Capture{std::move(frozen.image), std::move(path), std::move(windows), frozen.monitor.left, frozen.monitor.top};
   }
   return open_overlay_window(app, tool, frozen.monitor);
 }

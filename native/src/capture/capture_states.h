@@ -35,7 +35,7 @@ struct Capture {
 
 struct Preview {
   RgbaImage image;
-  std::filesystem::path image_path;  // the preview PNG written for these pixels
+  std::filesystem::path image_path;       // the preview PNG written for these pixels
   std::optional<os::ScreenRect> monitor;  // where it was captured; the preview opens there
 };
 

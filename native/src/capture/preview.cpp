@@ -21,8 +21,10 @@ namespace pictavo {
 Result<std::filesystem::path> write_preview_image(shell::App& app, const RgbaImage& image) {
   auto folder = ensure_frames_folder(app);
   if (!folder) return std::move(folder).take_error();
-  std::filesystem::path path = *folder / frame_file_name(app.get_state<os::Services>().process().process_id(), "preview", "png");
-  if (Status written = write_image_file(image, path, ImageFormat::png); !written) return std::move(written).take_error();
+  std::filesystem::path path =
+      *folder / frame_file_name(app.get_state<os::Services>().process().process_id(), "preview", "png");
+  if (Status written = write_image_file(image, path, ImageFormat::png); !written)
+    return std::move(written).take_error();
   return path;
 }
 

@@ -97,7 +97,8 @@ Result<JsonText> save_preview(shell::App& app, const std::string& format, bool s
     std::filesystem::create_directories(target.parent_path(), error);
     if (error) return make_error(io_error_text(error));
   }
-  if (Status written = write_image_file(image, target, format_of(name)); !written) return std::move(written).take_error();
+  if (Status written = write_image_file(image, target, format_of(name)); !written)
+    return std::move(written).take_error();
 
   {
     auto live = app.get_state<SettingsState>().lock_to_change();

@@ -19,8 +19,9 @@ std::vector<WindowRect> clip_window_rects(const std::vector<os::ListedWindow>& w
     std::int64_t top = std::max<std::int64_t>(window.rect.top, monitor.top);
     std::int64_t height = std::min<std::int64_t>(window.rect.bottom, monitor.bottom) - top;
     if (height < kMinimumSide) continue;
-    out.push_back(WindowRect{static_cast<std::uint32_t>(left - monitor.left), static_cast<std::uint32_t>(top - monitor.top),
-                             static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), window.title});
+    out.push_back(WindowRect{static_cast<std::uint32_t>(left - monitor.left),
+                             static_cast<std::uint32_t>(top - monitor.top), static_cast<std::uint32_t>(width),
+                             static_cast<std::uint32_t>(height), window.title});
   }
   return out;
 }

@@ -49,8 +49,7 @@ CallArgs::CallArgs(std::string_view json_text) {
         }
         break;
       }
-      default:
-        break;
+      default: break;
     }
     return true;
   };
@@ -150,9 +149,11 @@ Result<RegionRect> read_region_rect(const json& value, const CallArgs::Keys& rep
   std::array<std::uint32_t, 4> fields{};
   if (value.is_array()) {
     if (value.size() < 4) {
-      return make_error("invalid length " + std::to_string(value.size()) + ", expected struct RegionRect with 4 elements");
+      return make_error("invalid length " + std::to_string(value.size()) +
+                        ", expected struct RegionRect with 4 elements");
     }
-    if (value.size() > 4) return make_error("invalid length " + std::to_string(value.size()) + ", expected fewer elements in array");
+    if (value.size() > 4)
+      return make_error("invalid length " + std::to_string(value.size()) + ", expected fewer elements in array");
     for (std::size_t i = 0; i < 4; ++i) {
       auto field = read_u32_arg(value[i]);
       if (!field) return std::move(field).take_error();

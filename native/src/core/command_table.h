@@ -60,7 +60,8 @@ template <class T>
 Result<T> read_required_arg(const CallArgs& args, std::string_view command, std::string_view key) {
   const nlohmann::json* value = args.find(key);
   if (args.repeated(key)) return make_error(argument_error_text(command, key, duplicate_field_text(key)));
-  if (value == nullptr) return make_error(argument_error_text(command, key, "missing required key " + std::string(key)));
+  if (value == nullptr)
+    return make_error(argument_error_text(command, key, "missing required key " + std::string(key)));
   Result<T> read = [&]() -> Result<T> {
     if constexpr (std::is_same_v<T, std::string>) return read_text_arg(*value);
     else if constexpr (std::is_same_v<T, bool>) return read_flag_arg(*value);
@@ -127,8 +128,8 @@ class CommandTable {
   }
 
   template <class T>
-  static bool read_into(const CallArgs& args, const std::string& command, std::string_view key,
-                        std::optional<T>& out, std::optional<Error>& failure) {
+  static bool read_into(const CallArgs& args, const std::string& command, std::string_view key, std::optional<T>& out,
+                        std::optional<Error>& failure) {
     auto read = read_arg<T>(args, command, key);
     if (!read) {
       failure = std::move(read).take_error();

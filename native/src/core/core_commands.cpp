@@ -20,7 +20,8 @@ void add_core_commands(CommandTable& table, std::string version) {
   using U32 = std::uint32_t;
 
   table.add<>("get_settings", {}, [](App& app) { return settings_answer(get_settings(app)); });
-  table.add<>("app_version", {}, [version = std::move(version)](App&) -> Result<JsonText> { return json_string(version); });
+  table.add<>("app_version", {},
+              [version = std::move(version)](App&) -> Result<JsonText> { return json_string(version); });
   table.add<Text>("set_format", {"format"},
                   [](App& app, Text format) { return settings_answer(set_format(app, format)); });
   table.add<Text>("set_language", {"language"},
@@ -35,9 +36,10 @@ void add_core_commands(CommandTable& table, std::string version) {
   table.add<U32, U32>("remember_ruler_size", {"width", "height"}, [](App& app, U32 width, U32 height) {
     return settings_answer(remember_ruler_size(app, width, height));
   });
-  table.add<Text, std::optional<bool>>("close_window", {"label", "reopenMain"}, [](App& app, Text label, std::optional<bool> reopen) {
-    return null_answer(close_window(app, label, reopen.value_or(false)));
-  });
+  table.add<Text, std::optional<bool>>("close_window", {"label", "reopenMain"},
+                                       [](App& app, Text label, std::optional<bool> reopen) {
+                                         return null_answer(close_window(app, label, reopen.value_or(false)));
+                                       });
   table.add<>("minimize_main", {}, [](App& app) { return null_answer(minimize_main(app)); });
   table.add<>("reopen_main", {}, [](App& app) -> Result<JsonText> {
     reopen_main(app);

@@ -18,8 +18,9 @@ constexpr const char* kInvalidUtf8 = "path contains invalid UTF-8 characters";
 
 // Order of the fields, which is also the order of the array form and of both writers.
 const std::vector<std::string> kSettingsKeys{
-    "language",         "shortcuts",        "capture_sound",   "selection_width", "selection_height", "format",
-    "autostart",        "ruler_horizontal", "ruler_length",    "ruler_thickness", "ruler_ppi",        "ruler_compacted",
+    "language",          "shortcuts",       "capture_sound",     "selection_width",
+    "selection_height",  "format",          "autostart",         "ruler_horizontal",
+    "ruler_length",      "ruler_thickness", "ruler_ppi",         "ruler_compacted",
     "ruler_readout_fit", "ruler_top_unit",  "ruler_bottom_unit", "last_save_dir"};
 const std::vector<std::string> kShortcutKeys{"region", "fixed_region", "window", "fullscreen",
                                              "color",  "magnifier",    "ruler"};
@@ -256,11 +257,13 @@ std::string number_text(double value) {
 Result<std::string> write_settings(const Settings& s, int indent) {
   const bool pretty = indent > 0;
   const std::string colon = pretty ? ": " : ":";
-  auto line_start = [&](int level) { return pretty ? "\n" + std::string(static_cast<std::size_t>(level * indent), ' ') : std::string(); };
+  auto line_start = [&](int level) {
+    return pretty ? "\n" + std::string(static_cast<std::size_t>(level * indent), ' ') : std::string();
+  };
 
   std::vector<std::pair<std::string, std::string>> shortcut_members;
-  const std::string* shortcut_values[] = {&s.shortcuts.region, &s.shortcuts.fixed_region, &s.shortcuts.window,
-                                          &s.shortcuts.fullscreen, &s.shortcuts.color, &s.shortcuts.magnifier,
+  const std::string* shortcut_values[] = {&s.shortcuts.region,     &s.shortcuts.fixed_region, &s.shortcuts.window,
+                                          &s.shortcuts.fullscreen, &s.shortcuts.color,        &s.shortcuts.magnifier,
                                           &s.shortcuts.ruler};
   for (std::size_t i = 0; i < kShortcutKeys.size(); ++i) {
     auto text = quoted(*shortcut_values[i]);

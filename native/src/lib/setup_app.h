@@ -16,12 +16,12 @@ namespace pictavo {
 // What the program has of the other subsystems; an empty step is a subsystem that is absent,
 // except for the OS services, which the start cannot do without.
 struct StartSteps {
-  FollowUps followups;                                             // registered as a managed state
-  std::function<os::Services()> make_services;                     // registered as a managed state
+  FollowUps followups;                                                    // registered as a managed state
+  std::function<os::Services()> make_services;                            // registered as a managed state
   std::vector<std::function<void(shell::App&)>> register_capture_states;  // CaptureState, PreviewState
-  std::function<void(shell::App&)> promote_tray_icon;              // one attempt, result ignored
-  std::function<Status(shell::App&)> spawn_promotion_thread;       // failure stops the program
-  std::function<Status(shell::App&)> spawn_hotkey_thread;          // failure stops the program
+  std::function<void(shell::App&)> promote_tray_icon;                     // one attempt, result ignored
+  std::function<Status(shell::App&)> spawn_promotion_thread;              // failure stops the program
+  std::function<Status(shell::App&)> spawn_hotkey_thread;                 // failure stops the program
 };
 
 inline constexpr const char* kMinimizedSwitch = "--minimized";
@@ -31,6 +31,7 @@ bool asks_minimized(const std::vector<std::string>& command_line);
 
 Status setup_app(shell::App& app, const StartSteps& steps);
 
-void on_second_instance(shell::App& app, const std::vector<std::string>& args, const std::filesystem::path& working_folder);
+void on_second_instance(shell::App& app, const std::vector<std::string>& args,
+                        const std::filesystem::path& working_folder);
 
 }  // namespace pictavo

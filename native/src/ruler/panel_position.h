@@ -7,8 +7,8 @@
 
 namespace pictavo {
 
-inline constexpr double kPanelWidth = 330;   // logical pixels
-inline constexpr double kPanelHeight = 436;  // logical pixels
+inline constexpr double kPanelWidth = 330;        // logical pixels
+inline constexpr double kPanelHeight = 436;       // logical pixels
 inline constexpr std::int32_t kPanelOffset = 12;  // physical pixels from the click, on each axis
 
 // Rounds half away from zero into the 32-bit range; a value that is not a number gives 0.

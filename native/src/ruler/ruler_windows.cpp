@@ -91,13 +91,12 @@ Status open_ruler_settings_window(shell::App& app, double x, double y) {
   auto scale = ruler->query_scale_factor();
   auto corner = ruler->query_outer_position();
   auto monitor = ruler->query_monitor();
-  shell::PhysicalPosition at =
-      panel_position(x, y, corner ? *corner : shell::PhysicalPosition{0, 0}, scale ? *scale : 1.0,
-                     monitor ? *monitor : std::nullopt);
+  shell::PhysicalPosition at = panel_position(x, y, corner ? *corner : shell::PhysicalPosition{0, 0},
+                                              scale ? *scale : 1.0, monitor ? *monitor : std::nullopt);
 
   if (auto panel = app.find_window(kRulerSettingsLabel)) {
-    return in_order([&] { return panel->move_to(at); }, [&] { return panel->show(); },
-                    [&] { return panel->restore(); }, [&] { return panel->focus(); });
+    return in_order([&] { return panel->move_to(at); }, [&] { return panel->show(); }, [&] { return panel->restore(); },
+                    [&] { return panel->focus(); });
   }
   auto created = app.create_window(ruler_settings_window_spec());
   if (!created) return make_error(shell_error_text(std::move(created).take_error()));

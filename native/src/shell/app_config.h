@@ -15,15 +15,15 @@ namespace pictavo::shell {
 
 // One page file, stored Brotli-compressed in the program.
 struct EmbeddedFile {
-  std::string_view name;                     // e.g. "index.html", served under "/" and this name
+  std::string_view name;  // e.g. "index.html", served under "/" and this name
   const unsigned char* compressed = nullptr;
   std::size_t compressed_size = 0;
-  std::size_t size = 0;                      // decompressed
+  std::size_t size = 0;  // decompressed
 };
 
 struct PageSet {
   std::vector<EmbeddedFile> files;
-  std::vector<std::string> script_hashes;    // "'sha256-<base64>'" per script file
+  std::vector<std::string> script_hashes;  // "'sha256-<base64>'" per script file
 };
 
 struct PackageInfo {
@@ -50,12 +50,12 @@ struct AppConfig {
   std::string version;
   std::string identifier;  // reverse-domain; keys the folders and the single-instance guard
   PackageInfo package;
-  std::vector<WindowSpec> windows;            // created hidden or shown when the loop is ready
+  std::vector<WindowSpec> windows;  // created hidden or shown when the loop is ready
   std::optional<std::string> content_security_policy;
-  std::string local_file_scope;               // "$APPCACHE/**": every file below the cache folder
-  bool page_global_object = true;             // puts the page script on every page
+  std::string local_file_scope;    // "$APPCACHE/**": every file below the cache folder
+  bool page_global_object = true;  // puts the page script on every page
   PermissionSet permissions;
-  std::optional<RgbaImage> window_icon;       // unset: the toolkit's default
+  std::optional<RgbaImage> window_icon;  // unset: the toolkit's default
   PageSet pages;
 };
 

@@ -21,12 +21,12 @@ using SetupStep = std::function<Status(App&)>;
 
 // Hooks for the end-to-end tests only; the program itself never sets them.
 struct TestHooks {
-  std::string page_script;  // runs in every page after the shell's own script
+  std::string page_script;      // runs in every page after the shell's own script
   bool report_channel = false;  // pages may write lines to standard output ("E2E " + text)
 };
 
 struct ShellBuilder {
-  std::string page_call_key;  // drawn per run; page calls without it never reach the handler
+  std::string page_call_key;              // drawn per run; page calls without it never reach the handler
   std::vector<std::string> command_line;  // program path first
   bool single_instance = false;
   SecondInstanceHandler on_second_instance;

@@ -40,14 +40,9 @@ void run_hotkey_listener(shell::App& app) {
   for (;;) {
     auto message = listener.next_message();
     switch (message.kind) {
-      case os::HotkeyMessage::Kind::ended:
-        return;
-      case os::HotkeyMessage::Kind::reload:
-        register_hotkeys(app, listener);
-        break;
-      case os::HotkeyMessage::Kind::pressed:
-        act_on_hotkey(app, message.id);
-        break;
+      case os::HotkeyMessage::Kind::ended: return;
+      case os::HotkeyMessage::Kind::reload: register_hotkeys(app, listener); break;
+      case os::HotkeyMessage::Kind::pressed: act_on_hotkey(app, message.id); break;
     }
   }
 }

@@ -41,9 +41,9 @@ struct CaptureFixture : AppFixture {
     capture.image.height = height;
     for (std::uint32_t y = 0; y < height; ++y) {
       for (std::uint32_t x = 0; x < width; ++x) {
-        capture.image.pixels.insert(capture.image.pixels.end(),
-                                    {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
-                                     static_cast<std::uint8_t>(x ^ y), 255});
+        capture.image.pixels.insert(
+            capture.image.pixels.end(),
+            {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x ^ y), 255});
       }
     }
     capture.image_path = frames / "capture-1-2.bmp";

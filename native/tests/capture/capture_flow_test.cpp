@@ -59,17 +59,18 @@ TEST(OverlayCapture, HidesOurWindowsFreezesTheMonitorAndCoversIt) {
   std::string errors = run_capturing_stderr(f);
   EXPECT_EQ(errors, "");
 
-  EXPECT_THAT(f.app.log, ElementsAre("main: set_taskbar_hidden on", "main: minimize", "main: hide", "preview: minimize",
-                                     "preview: hide", "create_window capture overlay.html?mode=window",
-                                     "capture: move_to -64,-10", "capture: resize 64x48 physical", "capture: show",
-                                     "capture: focus"));
+  EXPECT_THAT(f.app.log,
+              ElementsAre("main: set_taskbar_hidden on", "main: minimize", "main: hide", "preview: minimize",
+                          "preview: hide", "create_window capture overlay.html?mode=window", "capture: move_to -64,-10",
+                          "capture: resize 64x48 physical", "capture: show", "capture: focus"));
   EXPECT_EQ(f.screen->flushes, 1);
   ASSERT_EQ(f.screen->copies.size(), 1u);
   EXPECT_EQ(f.screen->copies[0], (os::ScreenRect{-64, -10, 0, 38}));
   // Main and preview are left out of screen copies; the new overlay gets square corners.
   auto handle = [&](const char* label) { return FakeWindowEffects::handle_of(f.app.window(label).get()); };
-  EXPECT_EQ(f.fakes.window_effects->calls, (std::vector<std::string>{"exclude " + handle("main"), "exclude " + handle("preview"),
-                                                                     "corners " + handle("capture") + " square"}));
+  EXPECT_EQ(f.fakes.window_effects->calls,
+            (std::vector<std::string>{"exclude " + handle("main"), "exclude " + handle("preview"),
+                                      "corners " + handle("capture") + " square"}));
 
   auto overlay = f.app.window("capture");
   ASSERT_TRUE(overlay);
@@ -78,7 +79,8 @@ TEST(OverlayCapture, HidesOurWindowsFreezesTheMonitorAndCoversIt) {
   EXPECT_FALSE(spec.visible);
   EXPECT_TRUE(spec.taskbar_hidden);
   EXPECT_TRUE(spec.topmost);
-  EXPECT_FALSE(spec.decorations || spec.shadow || spec.resizable || spec.maximizable || spec.transparent || spec.centered);
+  EXPECT_FALSE(spec.decorations || spec.shadow || spec.resizable || spec.maximizable || spec.transparent ||
+               spec.centered);
   EXPECT_FALSE(spec.inner_size || spec.min_inner_size);
   EXPECT_TRUE(overlay->record.visible);
   EXPECT_TRUE(f.app.window("ruler")->record.spec.visible);
@@ -197,10 +199,14 @@ INSTANTIATE_TEST_SUITE_P(
                     [](CaptureFixture& f) { f.screen->monitor = make_error("Could not find the active display"); },
                     "Could not find the active display"},
         FailureCase{"empty_monitor", "full",
-                    [](CaptureFixture& f) { f.screen->monitor = os::ScreenRect{10, 10, 10, 500}; },
+                    [](CaptureFixture& f) {
+                      f.screen->monitor = os::ScreenRect{10, 10, 10, 500};
+                    },
                     "The display has invalid dimensions"},
         FailureCase{"inverted_monitor", "region",
-                    [](CaptureFixture& f) { f.screen->monitor = os::ScreenRect{0, 50, 100, 20}; },
+                    [](CaptureFixture& f) {
+                      f.screen->monitor = os::ScreenRect{0, 50, 100, 20};
+                    },
                     "The display has invalid dimensions"},
         FailureCase{"copy", "region",
                     [](CaptureFixture& f) { f.screen->copy_error = "Screen capture failed: BadMatch"; },

@@ -55,17 +55,19 @@ TEST_P(SaveDirectory, AddsOneSeparatorToAChosenFolder) {
   EXPECT_EQ(save_directory(settings, desktop).string(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SaveDirectory,
-    ::testing::Values(FolderCase{"/data/shots", true, "/data/shots/"}, FolderCase{"/data/shots/", true, "/data/shots/"},
-                      FolderCase{"D:\\Images\\", true, "D:\\Images\\"}, FolderCase{"C:", true, "C:"},
-                      FolderCase{"/", true, "/"}, FolderCase{std::nullopt, true, "/home/u/Pictures/Rovevoza"},
-                      FolderCase{"", true, "/home/u/Pictures/Rovevoza"},
-                      FolderCase{std::nullopt, false, "./Rovevoza"}));
+INSTANTIATE_TEST_SUITE_P(Cases, SaveDirectory,
+                         ::testing::Values(FolderCase{"/data/shots", true, "/data/shots/"},
+                                           FolderCase{"/data/shots/", true, "/data/shots/"},
+                                           FolderCase{"D:\\Images\\", true, "D:\\Images\\"},
+                                           FolderCase{"C:", true, "C:"}, FolderCase{"/", true, "/"},
+                                           FolderCase{std::nullopt, true, "/home/u/Pictures/Rovevoza"},
+                                           FolderCase{"", true, "/home/u/Pictures/Rovevoza"},
+                                           FolderCase{std::nullopt, false, "./Rovevoza"}));
 
 TEST(OpenPreviewWindow, CreatesItWithTheTitleOfTheLanguage) {
-  for (auto [language, title] : {std::pair{"nl", "Pictavo \u2014 werkruimte"}, std::pair{"NL", "Pictavo \u2014 workspace"},
-                                 std::pair{"en", "Pictavo \u2014 workspace"}}) {
+  for (auto [language, title] :
+       {std::pair{"nl", "Pictavo \u2014 werkruimte"}, std::pair{"NL", "Pictavo \u2014 workspace"},
+        std::pair{"en", "Pictavo \u2014 workspace"}}) {
     Settings settings = default_settings();
     settings.language = language;
     CaptureFixture f(settings);
@@ -101,12 +103,14 @@ TEST(OpenPreviewWindow, OpensCentredOnTheMonitorOfTheCapture) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.move);
     CaptureFixture f;
-    ASSERT_TRUE(store_preview(f.app, RgbaImage{2, 2, std::vector<std::uint8_t>(16, 1)}, f.frames / "p.png", row.monitor).ok());
+    ASSERT_TRUE(
+        store_preview(f.app, RgbaImage{2, 2, std::vector<std::uint8_t>(16, 1)}, f.frames / "p.png", row.monitor).ok());
     ASSERT_TRUE(open_preview_window(f.app).ok());
     auto window = f.app.window("preview");
     ASSERT_TRUE(window);
     EXPECT_FALSE(window->record.spec.centered);
-    EXPECT_THAT(f.app.log, ElementsAre("create_window preview preview.html", row.move, "preview: show", "preview: focus"));
+    EXPECT_THAT(f.app.log,
+                ElementsAre("create_window preview preview.html", row.move, "preview: show", "preview: focus"));
   }
 }
 
@@ -127,7 +131,8 @@ TEST(OpenPreviewWindow, AnOpenWindowFollowsTheCaptureToItsMonitor) {
     SCOPED_TRACE(row.move);
     CaptureFixture f;
     ASSERT_TRUE(
-        store_preview(f.app, RgbaImage{2, 2, std::vector<std::uint8_t>(16, 1)}, f.frames / "p.png", row.capture_monitor).ok());
+        store_preview(f.app, RgbaImage{2, 2, std::vector<std::uint8_t>(16, 1)}, f.frames / "p.png", row.capture_monitor)
+            .ok());
     auto window = f.app.add_window(shell::WindowSpec{.label = "preview"});
     window->record.position = row.at;
     window->record.monitor = shell::MonitorInfo{row.monitor_of_window, {1920, 1080}, 1.0};
@@ -145,7 +150,8 @@ TEST(OpenPreviewWindow, ReloadsAndRaisesTheOpenOne) {
   window->record.minimized = true;
   window->record.visible = false;
   ASSERT_TRUE(open_preview_window(f.app).ok());
-  EXPECT_THAT(f.app.log, ElementsAre("preview: eval location.reload()", "preview: show", "preview: restore", "preview: focus"));
+  EXPECT_THAT(f.app.log,
+              ElementsAre("preview: eval location.reload()", "preview: show", "preview: restore", "preview: focus"));
   EXPECT_EQ(f.app.window("preview")->record.spec.title, "old title");
 }
 

@@ -42,10 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
         ClipCase{"height_40_kept", kPrimary, {0, 1040, 500, 1200}, WindowRect{0, 1040, 500, 40, ""}},
         ClipCase{"on_another_monitor", kPrimary, {-1000, 100, -200, 700}, std::nullopt},
         ClipCase{"parked_far_off", kPrimary, {-32000, -32000, -31840, -31970}, std::nullopt},
-        ClipCase{"negative_origin_relative", kLeftOfPrimary, {-1200, -150, -400, 450},
-                 WindowRect{80, 50, 800, 600, ""}},
+        ClipCase{
+            "negative_origin_relative", kLeftOfPrimary, {-1200, -150, -400, 450}, WindowRect{80, 50, 800, 600, ""}},
         ClipCase{"negative_origin_spanning", kLeftOfPrimary, {-100, 0, 600, 300}, WindowRect{1180, 200, 100, 300, ""}},
-        ClipCase{"extreme_edges_do_not_wrap", kPrimary, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+        ClipCase{"extreme_edges_do_not_wrap",
+                 kPrimary,
+                 {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
                  WindowRect{0, 0, 1920, 1080, ""}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 

@@ -25,10 +25,10 @@ struct Dispatch : AppFixture {
       return Result<JsonText>(json_null());
     });
     table.add<std::uint32_t, bool, std::string>("probe_order", {"length", "flag", "text"},
-                                               [this](shell::App&, std::uint32_t, bool, std::string) {
-                                                 bodies.push_back("order");
-                                                 return Result<JsonText>(json_null());
-                                               });
+                                                [this](shell::App&, std::uint32_t, bool, std::string) {
+                                                  bodies.push_back("order");
+                                                  return Result<JsonText>(json_null());
+                                                });
   }
 
   // Returns {handled, resolved, text}.
@@ -77,7 +77,8 @@ TEST(Dispatch, ArgumentTable) {
       {"probe_numbers", R"({"width":1,"ppi":"12"})", false,
        "command probe_numbers: argument ppi: invalid type: string \"12\", expected f64"},
       {"probe_numbers", R"([640, 12])", false, "command probe_numbers: argument width: missing required key width"},
-      {"probe_numbers", "\x01\x02 not json", false, "command probe_numbers: argument width: missing required key width"},
+      {"probe_numbers", "\x01\x02 not json", false,
+       "command probe_numbers: argument width: missing required key width"},
       // The first bad argument in table order names the refusal; later ones are not read.
       {"probe_order", R"({"flag":"yes","text":3})", false,
        "command probe_order: argument length: missing required key length"},
@@ -184,7 +185,8 @@ TEST(Dispatch, RefusedValuesAreQuotedByAShortPrefix) {
        "command probe_numbers: argument width: invalid type: string \"" + std::string(32, 'a') + "...\", expected u32"},
       // Cut before the character that the 32nd byte falls in.
       {"{\"width\":\"x" + two_byte + "\",\"ppi\":1}",
-       "command probe_numbers: argument width: invalid type: string \"x" + two_byte.substr(0, 30) + "...\", expected u32"},
+       "command probe_numbers: argument width: invalid type: string \"x" + two_byte.substr(0, 30) +
+           "...\", expected u32"},
       {"{\"width\":\"" + std::string(32, 'b') + "\",\"ppi\":1}",
        "command probe_numbers: argument width: invalid type: string \"" + std::string(32, 'b') + "\", expected u32"},
   };

@@ -20,19 +20,17 @@ struct Commands : AppFixture {
 
   Commands() {
     app.register_state<FollowUps>(FollowUps{
-        .build_tray =
-            [this](shell::App&) -> Status {
-              followups.push_back("build_tray");
-              if (tray_fails) return make_error("The tray is not available");
-              return {};
-            },
+        .build_tray = [this](shell::App&) -> Status {
+          followups.push_back("build_tray");
+          if (tray_fails) return make_error("The tray is not available");
+          return {};
+        },
         .play_capture_sound = [this](shell::App&, const std::string& sound) { followups.push_back("play " + sound); },
-        .apply_autostart =
-            [this](shell::App&, bool enabled) -> Status {
-              followups.push_back(std::string("autostart ") + (enabled ? "on" : "off"));
-              if (autostart_fails) return make_error("Permission denied (os error 13)");
-              return {};
-            },
+        .apply_autostart = [this](shell::App&, bool enabled) -> Status {
+          followups.push_back(std::string("autostart ") + (enabled ? "on" : "off"));
+          if (autostart_fails) return make_error("Permission denied (os error 13)");
+          return {};
+        },
     });
   }
   bool file_written() const { return std::filesystem::exists(settings_file()); }
@@ -46,6 +44,7 @@ TEST(SettingsCommands, ValueRules) {
     std::function<void(const Settings&)> check;
   };
   const Row rows[] = {
+      // clang-format off
       {"format PNG", [](shell::App& a) { return set_format(a, "PNG"); }, [](const Settings& s) { EXPECT_EQ(s.format, "png"); }},
       {"format WebP", [](shell::App& a) { return set_format(a, "WebP"); }, [](const Settings& s) { EXPECT_EQ(s.format, "webp"); }},
       {"language nl", [](shell::App& a) { return set_language(a, "nl"); }, [](const Settings& s) { EXPECT_EQ(s.language, "nl"); }},
@@ -65,6 +64,7 @@ TEST(SettingsCommands, ValueRules) {
       {"ruler horizontal 100 x 20", [](shell::App& a) { return remember_ruler_size(a, 100, 20); },
        [](const Settings& s) { EXPECT_EQ(s.ruler_length, 240u); EXPECT_EQ(s.ruler_thickness, 44u); }},
       {"autostart off", [](shell::App& a) { return set_autostart(a, false); }, [](const Settings& s) { EXPECT_FALSE(s.autostart); }},
+      // clang-format on
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

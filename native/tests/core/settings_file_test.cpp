@@ -186,7 +186,8 @@ TEST(LoadSettings, HostileFilesAreNeverReadAndAreSetAside) {
        [](const fs::path& a) { EXPECT_EQ(fs::file_size(a), kSettingsFileLimit + 2); }},
       {"dangling link", [](const fs::path& p) { fs::create_symlink("nowhere/settings.json", p); },
        [](const fs::path& a) { EXPECT_EQ(fs::read_symlink(a), "nowhere/settings.json"); }},
-      {"NUL after a valid value", [](const fs::path& p) { write_file(p, std::string(kSavedNl) + std::string("\0{\"x\"", 5)); },
+      {"NUL after a valid value",
+       [](const fs::path& p) { write_file(p, std::string(kSavedNl) + std::string("\0{\"x\"", 5)); },
        [](const fs::path& a) { EXPECT_EQ(read_file(a), std::string(kSavedNl) + std::string("\0{\"x\"", 5)); }},
   };
   for (const auto& plant : plants) {
@@ -249,7 +250,8 @@ TEST(LoadSettings, SetAsideNeverReplacesWhatHoldsItsName) {
     LoadFixture f;
     write_file(f.file, "{broken");
     fs::path folder = f.file.parent_path();
-    auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     // Every second the load may see, taken.
     for (auto second = now; second <= now + 30; ++second) {
       fs::path taken = folder / ("settings.json.bad-" + std::to_string(second));

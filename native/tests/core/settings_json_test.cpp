@@ -59,7 +59,9 @@ TEST(SettingsWriter, EscapesControlCharactersAndRoundTrips) {
   s.language = std::string("a\b\f\n\r\x1f\x7f", 7);
   auto text = serialize_settings(s);
   ASSERT_TRUE(text.ok());
-  EXPECT_NE(text->find(R"("language":"a\b\f\n\r\u001f)" "\x7f\""), std::string::npos);
+  EXPECT_NE(text->find(R"("language":"a\b\f\n\r\u001f)"
+                       "\x7f\""),
+            std::string::npos);
   auto back = deserialize_settings(*text);
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(*back, s);
@@ -197,8 +199,8 @@ TEST(SettingsReader, NulAfterAValidValueIsTrailingText) {
 // The shortest decimal that reads back as the same double, without an exponent.
 TEST(SettingsWriter, PpiIsTheShortestDecimalWithoutExponent) {
   const std::pair<double, const char*> rows[] = {
-      {1e20, "100000000000000000000.0"}, {1e-7, "0.0000001"}, {0.1, "0.1"}, {96.0, "96.0"},
-      {120.5, "120.5"},  {1.0 / 3.0, "0.3333333333333333"},   {40.0, "40.0"}, {5e-324, nullptr},
+      {1e20, "100000000000000000000.0"}, {1e-7, "0.0000001"}, {0.1, "0.1"},      {96.0, "96.0"}, {120.5, "120.5"},
+      {1.0 / 3.0, "0.3333333333333333"}, {40.0, "40.0"},      {5e-324, nullptr},
   };
   for (const auto& [ppi, expected] : rows) {
     SCOPED_TRACE(ppi);

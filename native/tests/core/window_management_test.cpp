@@ -28,8 +28,8 @@ TEST(WindowManagement, CloseWindowTable) {
     const char* error;  // "" for null
   };
   const Row rows[] = {
-      {"main", true, ""},           {"Main", true, "Unknown window"},   {"preview", false, "Window is missing"},
-      {"capture", true, ""},        {"ruler-settings", true, ""},      {"settings", true, "Unknown window"},
+      {"main", true, ""},           {"Main", true, "Unknown window"},      {"preview", false, "Window is missing"},
+      {"capture", true, ""},        {"ruler-settings", true, ""},          {"settings", true, "Unknown window"},
       {"", true, "Unknown window"}, {"ruler", false, "Window is missing"},
   };
   for (const auto& row : rows) {
@@ -75,7 +75,8 @@ TEST(WindowManagement, ClosingTheRulerClosesItsSettingsPanelFirst) {
 // The page's own reopen_main may never arrive (the page goes with its window): the main window
 // comes back once the closed window is gone, after it in the event loop's order.
 TEST(WindowManagement, ClosingWithReopenBringsTheMainWindowBackOnceTheWindowIsGone) {
-  const std::vector<std::string> main_back{"main: set_taskbar_hidden off", "main: show", "main: restore", "main: focus"};
+  const std::vector<std::string> main_back{"main: set_taskbar_hidden off", "main: show", "main: restore",
+                                           "main: focus"};
   struct Row {
     const char* label;
     bool reopen;
@@ -137,8 +138,8 @@ TEST(WindowManagement, ShowMainFromTheTrayPutsItBackAndFocusesIt) {
   hide_main_to_tray(w.app);
   std::size_t start = w.app.log.size();
   show_main_window(w.app);
-  EXPECT_EQ(w.log_since(start), (std::vector<std::string>{"main: set_taskbar_hidden off", "main: show", "main: restore",
-                                                          "main: focus"}));
+  EXPECT_EQ(w.log_since(start),
+            (std::vector<std::string>{"main: set_taskbar_hidden off", "main: show", "main: restore", "main: focus"}));
   EXPECT_TRUE(w.main_window->record.visible);
   EXPECT_FALSE(w.main_window->record.taskbar_hidden);
 }

@@ -9,6 +9,7 @@ namespace {
 
 TEST(BmpLayout, HeaderAndPixelBytesAreExact) {
   // 3 x 2: top row red, green, blue; bottom row translucent grey, white, clear black.
+  // clang-format off
   RgbaImage image{3, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
                          128, 128, 128, 100, 255, 255, 255, 255, 0, 0, 0, 0}};
   test::TempFolder folder;
@@ -38,6 +39,7 @@ TEST(BmpLayout, HeaderAndPixelBytesAreExact) {
       // bottom row first, blue green red alpha
       128, 128, 128, 100, 255, 255, 255, 255, 0, 0, 0, 0,
       0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255,
+      // clang-format on
   };
   EXPECT_EQ(test::read_file(path), expected);
 }

@@ -22,7 +22,8 @@ TEST(PngFilter, VectorAndScalarPathsGiveIdenticalBytes) {
   images.push_back(test::solid_image(33, 3, 255, 255, 255, 255));
   // Values on both sides of 128, where a signed reading differs from an unsigned one.
   RgbaImage edges{17, 5, {}};
-  for (std::size_t i = 0; i < 17 * 5 * 4; ++i) edges.pixels.push_back(static_cast<std::uint8_t>(i % 3 == 0 ? 127 + i % 5 : 255 - i % 4));
+  for (std::size_t i = 0; i < 17 * 5 * 4; ++i)
+    edges.pixels.push_back(static_cast<std::uint8_t>(i % 3 == 0 ? 127 + i % 5 : 255 - i % 4));
   images.push_back(edges);
   for (const RgbaImage& image : images) {
     SCOPED_TRACE(std::to_string(image.width) + "x" + std::to_string(image.height));

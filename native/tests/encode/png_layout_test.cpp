@@ -56,11 +56,11 @@ TEST(PngLayout, HoldsExactlyHeaderDataAndEnd) {
   ASSERT_EQ(h.size(), 13u);
   EXPECT_EQ(be32(h, 0), 203u);
   EXPECT_EQ(be32(h, 4), 77u);
-  EXPECT_EQ(h[8], 8);    // bit depth
-  EXPECT_EQ(h[9], 6);    // RGBA
-  EXPECT_EQ(h[10], 0);   // deflate
-  EXPECT_EQ(h[11], 0);   // adaptive filtering
-  EXPECT_EQ(h[12], 0);   // no interlace
+  EXPECT_EQ(h[8], 8);   // bit depth
+  EXPECT_EQ(h[9], 6);   // RGBA
+  EXPECT_EQ(h[10], 0);  // deflate
+  EXPECT_EQ(h[11], 0);  // adaptive filtering
+  EXPECT_EQ(h[12], 0);  // no interlace
 
   const std::size_t row = 203 * 4 + 1;
   std::vector<std::uint8_t> raw(row * 77 + 1);

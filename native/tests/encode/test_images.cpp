@@ -8,8 +8,8 @@
 
 namespace pictavo::test {
 
-RgbaImage solid_image(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g,
-                      std::uint8_t b, std::uint8_t a) {
+RgbaImage solid_image(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                      std::uint8_t a) {
   RgbaImage image{width, height, {}};
   for (std::size_t i = 0; i < std::size_t{width} * height; ++i) image.pixels.insert(image.pixels.end(), {r, g, b, a});
   return image;

@@ -8,8 +8,8 @@
 
 namespace pictavo::test {
 
-RgbaImage solid_image(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g,
-                      std::uint8_t b, std::uint8_t a);
+RgbaImage solid_image(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                      std::uint8_t a);
 RgbaImage noise_image(std::uint32_t width, std::uint32_t height, std::uint32_t seed);
 // Panels, a gradient, thin strokes and a noisy patch, with a few translucent pixels.
 RgbaImage screenshot_like_image(std::uint32_t width, std::uint32_t height);

@@ -57,7 +57,7 @@ TEST(IconFiles, IcoHoldsTheSevenSizesWithTheWindowIconFirst) {
     std::uint32_t size = le(b, entry + 8, 4), offset = le(b, entry + 12, 4);
     ASSERT_LE(std::size_t{offset} + size, b.size());
     if (sizes[i] <= 64) {
-      EXPECT_EQ(b[entry + 2], 16);      // colours
+      EXPECT_EQ(b[entry + 2], 16);         // colours
       EXPECT_EQ(le(b, entry + 6, 2), 4u);  // bits per pixel
       EXPECT_EQ(le(b, offset + 4, 4), sizes[i]);
       EXPECT_EQ(le(b, offset + 8, 4), sizes[i] * 2);
@@ -77,15 +77,16 @@ TEST(IconFiles, LargerSizesFollowTheSameDesign) {
   for (std::uint32_t size : {32u, 256u}) {
     RgbaImage icon = app_icon(size);
     auto px = [&](float u, float v) {
-      auto x = static_cast<std::size_t>(u * static_cast<float>(size) / 16), y = static_cast<std::size_t>(v * static_cast<float>(size) / 16);
+      auto x = static_cast<std::size_t>(u * static_cast<float>(size) / 16),
+           y = static_cast<std::size_t>(v * static_cast<float>(size) / 16);
       const std::uint8_t* p = &icon.pixels[(y * size + x) * 4];
       return IconColour{p[0], p[1], p[2], p[3]};
     };
-    EXPECT_EQ(px(0.1f, 0.1f)[3], 0) << size;             // rounded corner
-    EXPECT_EQ(px(8.0f, 8.0f), kIconYellow) << size;      // centre dot
-    EXPECT_EQ(px(3.5f, 3.5f), kIconRed) << size;         // corner mark
+    EXPECT_EQ(px(0.1f, 0.1f)[3], 0) << size;         // rounded corner
+    EXPECT_EQ(px(8.0f, 8.0f), kIconYellow) << size;  // centre dot
+    EXPECT_EQ(px(3.5f, 3.5f), kIconRed) << size;     // corner mark
     EXPECT_EQ(px(12.5f, 12.5f), kIconRed) << size;
-    EXPECT_EQ(px(8.0f, 5.8f), kIconLight) << size;       // ring
+    EXPECT_EQ(px(8.0f, 5.8f), kIconLight) << size;  // ring
   }
 }
 

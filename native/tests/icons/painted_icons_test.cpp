@@ -28,10 +28,12 @@ TEST(TrayIcon, PixelsOfTheDesign) {
     int x, y;
     IconColour colour;
   } cases[] = {
+      // clang-format off
       {0, 0, kClear}, {3, 0, kClear}, {31, 31, kClear}, {4, 0, {31, 33, 39, 255}},
       {7, 7, kIconRed}, {24, 24, kIconRed}, {16, 16, kIconYellow}, {15, 15, kIconYellow},
       {16, 11, kIconLight}, {20, 16, kIconLight}, {16, 12, {32, 34, 43, 255}},
       {27, 31, {34, 36, 48, 255}}, {12, 8, kIconRed}, {13, 8, {32, 34, 42, 255}},
+      // clang-format on
   };
   for (auto c : cases) EXPECT_EQ(at(icon, c.x, c.y), c.colour) << c.x << "," << c.y;
 }
@@ -60,10 +62,10 @@ TEST(MenuIcons, GlyphPixelCounts) {
     IconColour colour;
     int pixels;
   } cases[] = {
-      {"quit", kIconRed, 16},      {"open", kIconRed, 36},      {"open", kIconYellow, 16},
-      {"variable", kIconRed, 28},  {"region", kIconYellow, 24}, {"region", kIconLight, 36 - 12},
-      {"window", kIconLight, 40},  {"window", kIconGrey, 18},   {"window", kIconYellow, 2},
-      {"full", kIconGrey, 48},     {"full", kIconLight, 20},    {"ruler", kIconRed, 13},
+      {"quit", kIconRed, 16},          {"open", kIconRed, 36},      {"open", kIconYellow, 16},
+      {"variable", kIconRed, 28},      {"region", kIconYellow, 24}, {"region", kIconLight, 36 - 12},
+      {"window", kIconLight, 40},      {"window", kIconGrey, 18},   {"window", kIconYellow, 2},
+      {"full", kIconGrey, 48},         {"full", kIconLight, 20},    {"ruler", kIconRed, 13},
       {"ruler", kIconYellow, 72 - 13},
   };
   for (auto c : cases) EXPECT_EQ(count(paint_menu_icon(c.id), c.colour), c.pixels) << c.id;
@@ -92,11 +94,13 @@ TEST(MenuIcons, RingGlyphRowsMatchTheirTable) {
     int row;
     const char *color_yellow, *color_light, *magnifier_light, *magnifier_yellow;
   } rows[] = {
+      // clang-format off
       {3, "5-10", "", "5-8", ""},           {4, "4-11", "", "4-5,8-9", ""},
       {5, "3-5,10-12", "6-9", "3-4,9-10", ""}, {6, "3-4,11-12", "5,10", "3,10", ""},
       {7, "3-4,11-12", "5,7,10", "3,10", ""}, {8, "3-4,11-12", "5,10", "3-4,9-10", ""},
       {9, "3-4,11-12", "5,10", "4-5,8", "9-10"}, {10, "3-5,10-12", "6-9", "5-8", "10-11"},
       {11, "4-11", "", "", "11-12"},        {12, "5-10", "", "", "12-13"},
+      // clang-format on
   };
   RgbaImage color = paint_menu_icon("color"), magnifier = paint_menu_icon("magnifier");
   for (auto r : rows) {

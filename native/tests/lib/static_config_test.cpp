@@ -46,7 +46,8 @@ TEST(StaticConfig, PermissionsCoverTheFiveWindowsAndNoSizeOrPositionSetter) {
 TEST(StaticConfig, TheEmbeddedPagesHoldOneHashPerScript) {
   auto pages = config::embedded_pages();
   std::size_t scripts = 0;
-  for (const auto& file : pages.files) scripts += file.name.size() > 3 && file.name.substr(file.name.size() - 3) == ".js";
+  for (const auto& file : pages.files)
+    scripts += file.name.size() > 3 && file.name.substr(file.name.size() - 3) == ".js";
   ASSERT_EQ(pages.script_hashes.size(), scripts);
   for (const auto& hash : pages.script_hashes) {
     EXPECT_EQ(hash.size(), 53u) << hash;
@@ -72,8 +73,8 @@ TEST(StaticConfig, TheWindowIconIsThePainted16By16OneWhenBuilt) {
     return std::array<unsigned, 4>{p[0], p[1], p[2], p[3]};
   };
   EXPECT_EQ(pixel(0, 0), (std::array<unsigned, 4>{0, 0, 0, 0}));
-  EXPECT_EQ(pixel(3, 3), (std::array<unsigned, 4>{0xff, 0x3a, 0x34, 255}));   // a red corner mark
-  EXPECT_EQ(pixel(7, 7), (std::array<unsigned, 4>{0xf1, 0xd0, 0x6c, 255}));   // the yellow dot
+  EXPECT_EQ(pixel(3, 3), (std::array<unsigned, 4>{0xff, 0x3a, 0x34, 255}));  // a red corner mark
+  EXPECT_EQ(pixel(7, 7), (std::array<unsigned, 4>{0xf1, 0xd0, 0x6c, 255}));  // the yellow dot
 }
 
 }  // namespace

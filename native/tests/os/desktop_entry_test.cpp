@@ -12,7 +12,8 @@ namespace {
 // field codes ("%%" is the only one written), then shell-style splitting.
 std::vector<std::string> desktop_argv(const std::string& entry) {
   std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> file(g_key_file_new(), g_key_file_free);
-  if (!g_key_file_load_from_data(file.get(), entry.data(), entry.size(), G_KEY_FILE_NONE, nullptr)) return {"<bad file>"};
+  if (!g_key_file_load_from_data(file.get(), entry.data(), entry.size(), G_KEY_FILE_NONE, nullptr))
+    return {"<bad file>"};
   gchar* exec = g_key_file_get_string(file.get(), "Desktop Entry", "Exec", nullptr);
   if (exec == nullptr) return {"<no Exec>"};
   std::string expanded;

@@ -38,7 +38,8 @@ TEST(XdgAutostart, WritesTheEntryWholeAndRemovesIt) {
   auto autostart = make_system_autostart("app.test.Pictavo");
   fs::remove_all(config_home());
   ASSERT_TRUE(autostart->enable("/opt/My Apps/pictavo", {"--minimized"}));
-  EXPECT_EQ(read(entry_file()), "[Desktop Entry]\nType=Application\nName=Pictavo\nExec=\"/opt/My Apps/pictavo\" --minimized\n");
+  EXPECT_EQ(read(entry_file()),
+            "[Desktop Entry]\nType=Application\nName=Pictavo\nExec=\"/opt/My Apps/pictavo\" --minimized\n");
   struct stat info {};
   ASSERT_EQ(stat(entry_file().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);

@@ -17,8 +17,10 @@ TEST(PanelPosition, RoundsHalfAwayFromZeroAndSaturates) {
     std::int32_t expected;
   };
   const Row rows[] = {
-      {15.45, 15},       {2.5, 3},          {-2.5, -3},        {-0.4, 0},        {1e12, 2147483647},
-      {-1e12, -2147483647 - 1},             {std::nan(""), 0}, {std::numeric_limits<double>::infinity(), 2147483647},
+      {15.45, 15},        {2.5, 3},
+      {-2.5, -3},         {-0.4, 0},
+      {1e12, 2147483647}, {-1e12, -2147483647 - 1},
+      {std::nan(""), 0},  {std::numeric_limits<double>::infinity(), 2147483647},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.value);

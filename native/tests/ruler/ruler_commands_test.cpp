@@ -3,15 +3,15 @@
 #include <nlohmann/json.hpp>
 
 #include "core/settings_json.h"
-#include "ruler/ruler_fixture.h"
 #include "ruler/ruler_commands.h"
+#include "ruler/ruler_fixture.h"
 #include "ruler/ruler_windows.h"
 
 namespace pictavo {
 namespace {
 
-using testing::RulerApp;
 using testing::RecordedAnswer;
+using testing::RulerApp;
 using Log = std::vector<std::string>;
 
 struct Resizing : RulerApp {
@@ -128,14 +128,16 @@ TEST(RulerCommands, ThePagesReachTheBodiesByName) {
   EXPECT_EQ(shown.text, "null");
   auto panel = call("show_ruler_settings", R"({"x": 10.5, "y": 3})");
   EXPECT_EQ(panel.text, "null");
-  auto resized = call("resize_ruler",
-                      R"({"horizontal": false, "length": 500, "thickness": 60, "ppi": 72.6, "topUnit": "px", "bottomUnit": "cm"})");
+  auto resized = call(
+      "resize_ruler",
+      R"({"horizontal": false, "length": 500, "thickness": 60, "ppi": 72.6, "topUnit": "px", "bottomUnit": "cm"})");
   ASSERT_TRUE(resized.resolved) << resized.text;
   auto answer = nlohmann::json::parse(resized.text);
   EXPECT_EQ(answer["ruler_length"], 500);
   EXPECT_EQ(answer["ruler_horizontal"], false);
-  auto bad = call("resize_ruler",
-                  R"({"horizontal": true, "length": 500, "thickness": 60, "ppi": 96, "topUnit": "Px", "bottomUnit": "cm"})");
+  auto bad =
+      call("resize_ruler",
+           R"({"horizontal": true, "length": 500, "thickness": 60, "ppi": 96, "topUnit": "Px", "bottomUnit": "cm"})");
   EXPECT_FALSE(bad.resolved);
   EXPECT_EQ(bad.text, "Choose pixels or centimeters for each ruler edge");
   f.app.settle();

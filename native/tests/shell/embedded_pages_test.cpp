@@ -38,10 +38,10 @@ TEST(EmbeddedPages, TheSixteenPageFilesAsTheyStandInTheSourceFolder) {
   std::vector<std::string> names;
   for (const auto& file : pages.files) names.emplace_back(file.name);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "i18n.js", "index.html", "main.css", "main.js", "overlay.css", "overlay.html", "overlay.js",
-                       "preview.css", "preview.html", "preview.js", "ruler-settings.html", "ruler-settings.js",
-                       "ruler.css", "ruler.html", "ruler.js", "shared.css"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"i18n.js", "index.html", "main.css", "main.js", "overlay.css", "overlay.html",
+                                      "overlay.js", "preview.css", "preview.html", "preview.js", "ruler-settings.html",
+                                      "ruler-settings.js", "ruler.css", "ruler.html", "ruler.js", "shared.css"}));
   for (const auto& file : pages.files) {
     auto text = decompress_page(file);
     ASSERT_TRUE(static_cast<bool>(text)) << file.name;
@@ -54,7 +54,8 @@ TEST(EmbeddedPages, OneHashPerScriptOverItsText) {
   std::vector<std::string> expected;
   for (const auto& file : pages.files) {
     std::string name(file.name);
-    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".js") == 0) expected.push_back(expected_hash(source_file(name)));
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".js") == 0)
+      expected.push_back(expected_hash(source_file(name)));
   }
   EXPECT_EQ(expected.size(), 6u);
   EXPECT_EQ(pages.script_hashes, expected);

@@ -28,13 +28,13 @@ inline std::string describe(const os::HotkeyCombination& c) {
 
 // What the listener of the fake system did, readable after the listener is gone.
 struct HotkeyRecord {
-  std::vector<std::string> log;                  // "unregister 3", "register 1 0x4006 0x31"
+  std::vector<std::string> log;  // "unregister 3", "register 1 0x4006 0x31"
   std::map<int, os::HotkeyCombination> registered;
   std::vector<os::HotkeyCombination> held_elsewhere;  // refused as another program's
   // Played by next_message in order; a step may change the world first. Past the end: ended.
   std::deque<std::function<os::HotkeyMessage()>> script;
   std::function<void(const std::string&)> observe;  // called with each log entry
-  std::vector<std::uint32_t> posted;  // reloads posted, by thread id
+  std::vector<std::uint32_t> posted;                // reloads posted, by thread id
   bool post_fails = false;
   std::optional<std::string> open_error;
 };

@@ -8,9 +8,9 @@
 namespace pictavo {
 namespace {
 
+using std::chrono::milliseconds;
 using testing::FakeTrayEntry;
 using testing::ShortcutFixture;
-using std::chrono::milliseconds;
 
 constexpr const char* kProgram = "C:\\Tools\\app.exe";
 
@@ -20,7 +20,7 @@ TEST(ProgramPathsMatch, FoldsOnlyAsciiLetters) {
   EXPECT_FALSE(program_paths_match(kProgram, "C:\\Tools\\app.exe "));
   EXPECT_FALSE(program_paths_match(kProgram, "C:\\TOOLS~1\\app.exe"));
   EXPECT_FALSE(program_paths_match("C:\\\xc3\xa9\\a.exe", "C:\\\xc3\x89\\a.exe"));  // é and É
-  EXPECT_FALSE(program_paths_match("C:\\a[.exe", "C:\\a{.exe"));  // [ and { are 0x20 apart too
+  EXPECT_FALSE(program_paths_match("C:\\a[.exe", "C:\\a{.exe"));                    // [ and { are 0x20 apart too
   EXPECT_TRUE(program_paths_match("", ""));
 }
 

@@ -20,14 +20,15 @@ TEST(SetShortcut, StoresTheTextUnchangedWritesTheFileAndAnswersTheRecord) {
     ASSERT_TRUE(answer) << text << ": " << answer.error();
     EXPECT_EQ(answer->shortcuts.window, text);
     EXPECT_EQ(*answer, f.live());
-    EXPECT_NE(testing::read_file(f.settings_file()).find(std::string("\"window\": \"") + text + "\""), std::string::npos)
+    EXPECT_NE(testing::read_file(f.settings_file()).find(std::string("\"window\": \"") + text + "\""),
+              std::string::npos)
         << text;
   }
 }
 
 TEST(SetShortcut, RefusesBadTextsBeforeAnythingElse) {
-  for (const char* text : {"A", "Ctrl", "ctrl+A", "Ctrl+F0", "Ctrl+F13", "Ctrl+f1", "Ctrl+Shift+-", "Ctrl+AB", "",
-                           "Ctrl +A", "Ctrl+ A"}) {
+  for (const char* text :
+       {"A", "Ctrl", "ctrl+A", "Ctrl+F0", "Ctrl+F13", "Ctrl+f1", "Ctrl+Shift+-", "Ctrl+AB", "", "Ctrl +A", "Ctrl+ A"}) {
     ShortcutFixture f;
     auto answer = set_shortcut(f.app, "region", text);
     ASSERT_FALSE(answer) << text;

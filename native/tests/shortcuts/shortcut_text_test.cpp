@@ -31,9 +31,11 @@ TEST(ShortcutText, AcceptedTextsNameTheirCombination) {
 }
 
 TEST(ShortcutText, RefusedTexts) {
+  // clang-format off
   for (const char* text : {"A", "Ctrl", "ctrl+A", "Ctrl+F0", "Ctrl+F00", "Ctrl+F13", "Ctrl+F0013", "Ctrl+f1",
                            "Ctrl+Shift+-", "Ctrl+AB", "", "Ctrl +A", "Ctrl+ A", " Ctrl+A", "Ctrl+A ", "Ctrl++",
                            "+A", "Ctrl+", "Ctrl+F1a", "Ctrl+\xc3\xa9", "Hyper+Ctrl+K", "Ctrl+F99999999999999999999"}) {
+    // clang-format on
     EXPECT_FALSE(is_valid_shortcut_text(text)) << text;
   }
 }

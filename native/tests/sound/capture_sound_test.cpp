@@ -58,15 +58,16 @@ TEST(CaptureSoundSamples, WholeSoundsArePinned) {
   ASSERT_EQ(pop.size(), kPopSamples);
   ASSERT_EQ(shutter.size(), kShutterSamples);
   EXPECT_EQ(sha256(pop.data(), pop.size() * 2), "60faff6dac31705afc2c206916390bb8817ed4ad4eb5e7dab192a9f4083fae19");
-  EXPECT_EQ(sha256(shutter.data(), shutter.size() * 2), "c5d4b0b53b1fed11513473e24a2bdcb63f95ebe7915d458a150af3e313a1f81d");
+  EXPECT_EQ(sha256(shutter.data(), shutter.size() * 2),
+            "c5d4b0b53b1fed11513473e24a2bdcb63f95ebe7915d458a150af3e313a1f81d");
 }
 
 TEST(CaptureSoundSamples, ConversionTruncatesTowardsZeroAndClamps) {
   const struct {
     float value;
     std::int16_t sample;
-  } cases[] = {{0.5f, 16383}, {-0.5f, -16383}, {0.0f, 0}, {1.0f, 32767}, {-1.0f, -32767},
-               {3.0f, 32767}, {-7.5f, -32767}, {0.99999f, 32766}};
+  } cases[] = {{0.5f, 16383},   {-0.5f, -16383}, {0.0f, 0},       {1.0f, 32767},
+               {-1.0f, -32767}, {3.0f, 32767},   {-7.5f, -32767}, {0.99999f, 32766}};
   for (auto c : cases) EXPECT_EQ(to_sample(c.value), c.sample) << c.value;
 }
 
@@ -116,7 +117,7 @@ TEST(PlayCaptureSound, NameChoosesTheSound) {
   const struct {
     const char* name;
     std::size_t wav_size;  // 0: nothing played
-  } cases[] = {{"off", 0}, {"pop", 17684}, {"shutter", 21212}, {"OFF", 21212},
+  } cases[] = {{"off", 0},     {"pop", 17684}, {"shutter", 21212}, {"OFF", 21212},
                {"Off", 21212}, {"Pop", 21212}, {"", 21212}};
   for (auto c : cases) {
     RecordingOutput output;

@@ -95,7 +95,7 @@ struct Tray : AppFixture {
 };
 
 TEST(TrayMenu, DutchOnlyForExactlyNl) {
-  const std::pair<const char*, bool> cases[] = {{"nl", true},   {"NL", false}, {" nl", false}, {"nl ", false},
+  const std::pair<const char*, bool> cases[] = {{"nl", true},     {"NL", false}, {" nl", false}, {"nl ", false},
                                                 {"nl-NL", false}, {"en", false}, {"de", false},  {"", false}};
   for (const auto& [language, dutch] : cases) {
     SCOPED_TRACE(language);

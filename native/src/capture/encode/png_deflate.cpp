@@ -94,7 +94,8 @@ Result<ZlibStream> zlib_compress(const std::uint8_t* data, std::size_t size, int
     parts[i].size = i + 1 == pieces ? size - i * each : each;
   }
   std::vector<std::thread> workers;
-  for (std::size_t i = 1; i < pieces; ++i) workers.emplace_back(compress_piece, std::ref(parts[i]), level, i + 1 == pieces);
+  for (std::size_t i = 1; i < pieces; ++i)
+    workers.emplace_back(compress_piece, std::ref(parts[i]), level, i + 1 == pieces);
   compress_piece(parts[0], level, false);
   for (std::thread& w : workers) w.join();
 
@@ -111,7 +112,8 @@ Result<ZlibStream> zlib_compress(const std::uint8_t* data, std::size_t size, int
   std::uint32_t adler = 1;
   for (std::size_t i = 0; i < pieces; ++i) {
     Piece& p = parts[i];
-    adler = i == 0 ? p.adler : static_cast<std::uint32_t>(adler32_combine(adler, p.adler, static_cast<z_off_t>(p.size)));
+    adler =
+        i == 0 ? p.adler : static_cast<std::uint32_t>(adler32_combine(adler, p.adler, static_cast<z_off_t>(p.size)));
     if (i + 1 == pieces) {
       std::copy(p.out.data(), p.out.data() + p.out_size, out + s.size);
       s.size += p.out_size;
@@ -120,7 +122,8 @@ Result<ZlibStream> zlib_compress(const std::uint8_t* data, std::size_t size, int
     // Not final after all: clear the final block's BFINAL bit, then close the piece with an
     // empty stored block, which also brings the stream back to a byte boundary.
     std::uint8_t* bytes = p.out.data();
-    bytes[p.last_header_bit / 8] = static_cast<std::uint8_t>(bytes[p.last_header_bit / 8] & ~(1u << (p.last_header_bit % 8)));
+    bytes[p.last_header_bit / 8] =
+        static_cast<std::uint8_t>(bytes[p.last_header_bit / 8] & ~(1u << (p.last_header_bit % 8)));
     const std::size_t whole = p.end_bit / 8, rest = p.end_bit % 8;
     std::copy(bytes, bytes + whole, out + s.size);
     s.size += whole;

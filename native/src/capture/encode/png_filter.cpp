@@ -46,8 +46,8 @@ inline Neighbours neighbours(const std::uint8_t* prev, const std::uint8_t* cur, 
   return {cur[i], i >= kBpp ? cur[i - kBpp] : 0, prev[i], i >= kBpp ? prev[i - kBpp] : 0};
 }
 
-void add_sums_scalar(const std::uint8_t* prev, const std::uint8_t* cur, std::size_t from,
-                     std::size_t to, std::array<std::uint64_t, 4>& sums) {
+void add_sums_scalar(const std::uint8_t* prev, const std::uint8_t* cur, std::size_t from, std::size_t to,
+                     std::array<std::uint64_t, 4>& sums) {
   for (std::size_t i = from; i < to; ++i) {
     Neighbours n = neighbours(prev, cur, i);
     for (int kind = kSub; kind <= kPaeth; ++kind)
@@ -55,8 +55,8 @@ void add_sums_scalar(const std::uint8_t* prev, const std::uint8_t* cur, std::siz
   }
 }
 
-void write_scalar(int kind, const std::uint8_t* prev, const std::uint8_t* cur, std::size_t from,
-                  std::size_t to, std::uint8_t* out) {
+void write_scalar(int kind, const std::uint8_t* prev, const std::uint8_t* cur, std::size_t from, std::size_t to,
+                  std::uint8_t* out) {
   for (std::size_t i = from; i < to; ++i) {
     Neighbours n = neighbours(prev, cur, i);
     out[i] = filter_byte(kind, n.x, n.a, n.b, n.c);
@@ -89,10 +89,8 @@ inline __m128i paeth_half(__m128i a, __m128i b, __m128i c) {
 
 inline __m128i paeth_predict(const Block& k) {
   __m128i zero = _mm_setzero_si128();
-  __m128i lo = paeth_half(_mm_unpacklo_epi8(k.a, zero), _mm_unpacklo_epi8(k.b, zero),
-                          _mm_unpacklo_epi8(k.c, zero));
-  __m128i hi = paeth_half(_mm_unpackhi_epi8(k.a, zero), _mm_unpackhi_epi8(k.b, zero),
-                          _mm_unpackhi_epi8(k.c, zero));
+  __m128i lo = paeth_half(_mm_unpacklo_epi8(k.a, zero), _mm_unpacklo_epi8(k.b, zero), _mm_unpacklo_epi8(k.c, zero));
+  __m128i hi = paeth_half(_mm_unpackhi_epi8(k.a, zero), _mm_unpackhi_epi8(k.b, zero), _mm_unpackhi_epi8(k.c, zero));
   return _mm_packus_epi16(lo, hi);
 }
 
@@ -136,8 +134,7 @@ std::size_t add_sums_simd(const std::uint8_t* prev, const std::uint8_t* cur, std
 }
 
 template <int kKind>
-std::size_t write_simd_kind(const std::uint8_t* prev, const std::uint8_t* cur, std::size_t len,
-                            std::uint8_t* out) {
+std::size_t write_simd_kind(const std::uint8_t* prev, const std::uint8_t* cur, std::size_t len, std::uint8_t* out) {
   std::size_t i = kBpp;
   for (; i + 16 <= len; i += 16)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), filter_block<kKind>(load_block(prev, cur, i)));
@@ -192,8 +189,8 @@ FilterPath fastest_filter_path() {
 #endif
 }
 
-void filter_image(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
-                  std::uint8_t* out, FilterPath path) {
+void filter_image(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height, std::uint8_t* out,
+                  FilterPath path) {
   const std::size_t len = static_cast<std::size_t>(width) * kBpp;
   const std::vector<std::uint8_t> zero_row(len, 0);
   // Rows depend only on the unfiltered row above, so bands of rows filter independently.

@@ -13,7 +13,7 @@ FilterPath fastest_filter_path();
 
 // Filters the rows of a top-down RGBA image into out, which holds height * (width * 4 + 1)
 // bytes: per row the filter type, then the filtered bytes.
-void filter_image(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
-                  std::uint8_t* out, FilterPath path);
+void filter_image(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height, std::uint8_t* out,
+                  FilterPath path);
 
 }  // namespace pictavo::png

@@ -9,8 +9,8 @@
 #include "capture/encode/image_checks.h"
 #include "capture/encode/image_file.h"
 #include "capture/encode/large_buffer.h"
-#include "capture/encode/png_deflate.h"
 #include "capture/encode/png_bytes.h"
+#include "capture/encode/png_deflate.h"
 #include "capture/encode/png_filter.h"
 
 namespace pictavo {
@@ -46,8 +46,7 @@ Status write_chunk(Sink& out, const char (&type)[5], const std::uint8_t* data, s
 
 Result<png::ZlibStream> compress_image(const RgbaImage& image) {
   const std::size_t row = std::size_t{image.width} * 4 + 1;
-  if (image.height > std::numeric_limits<std::size_t>::max() / row)
-    return make_error("The image is too large for PNG");
+  if (image.height > std::numeric_limits<std::size_t>::max() / row) return make_error("The image is too large for PNG");
   LargeBuffer filtered(row * image.height);
   if (!filtered) return make_error("Not enough memory to encode the PNG image");
   png::filter_image(image.pixels.data(), image.width, image.height, filtered.data(), png::fastest_filter_path());

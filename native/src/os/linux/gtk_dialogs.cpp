@@ -39,8 +39,8 @@ class GtkDialogs : public Dialogs {
     std::filesystem::path folder = request.start_folder;
     std::string name = request.proposed_name;
     for (;;) {
-      NativeDialog dialog(gtk_file_chooser_native_new(request.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE,
-                                                      nullptr, nullptr));
+      NativeDialog dialog(
+          gtk_file_chooser_native_new(request.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr));
       GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
       gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog.get()), TRUE);
       gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);

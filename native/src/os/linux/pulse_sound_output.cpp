@@ -60,7 +60,9 @@ struct Playback {
     if (props) pa_proplist_free(props);
   }
 
-  static void signal(pa_context*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); }
+  static void signal(pa_context*, void* loop) {
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+  }
   static void signal_stream(pa_stream*, void* loop) { signal(nullptr, loop); }
   static void signal_write(pa_stream*, std::size_t, void* loop) { signal(nullptr, loop); }
   static void signal_done(pa_stream*, int, void* loop) { signal(nullptr, loop); }

@@ -44,7 +44,8 @@ struct DisplayCloser {
 };
 using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
-constexpr unsigned kCoreModifiers = ShiftMask | LockMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask;
+constexpr unsigned kCoreModifiers =
+    ShiftMask | LockMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask;
 
 KeySym keysym_for(std::uint32_t key) {
   if (key >= '0' && key <= '9') return XK_0 + (key - '0');
@@ -171,8 +172,9 @@ class X11HotkeyListener : public HotkeyListener {
     auto states = lock_states(registration.modifiers);
     std::vector<xcb_void_cookie_t> cookies;
     for (unsigned state : states) {
-      cookies.push_back(xcb_grab_key_checked(xcb_, 0, static_cast<xcb_window_t>(root_), static_cast<std::uint16_t>(state),
-                                             keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+      cookies.push_back(xcb_grab_key_checked(xcb_, 0, static_cast<xcb_window_t>(root_),
+                                             static_cast<std::uint16_t>(state), keycode, XCB_GRAB_MODE_ASYNC,
+                                             XCB_GRAB_MODE_ASYNC));
     }
     bool refused = false;
     for (std::size_t i = 0; i < cookies.size(); ++i) {
@@ -247,8 +249,7 @@ class X11HotkeyListener : public HotkeyListener {
         XRefreshKeyboardMapping(&event.xmapping);
         if (event.xmapping.request != MappingPointer) follow_mapping();
         return std::nullopt;
-      default:
-        return std::nullopt;
+      default: return std::nullopt;
     }
   }
 

@@ -277,8 +277,8 @@ struct X11Screen::Connection {
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* raw = nullptr;
-    int status = XGetWindowProperty(display.get(), window, name, 0, std::numeric_limits<long>::max() / 4, False,
-                                    type, &actual_type, &actual_format, &count, &remaining, &raw);
+    int status = XGetWindowProperty(display.get(), window, name, 0, std::numeric_limits<long>::max() / 4, False, type,
+                                    &actual_type, &actual_format, &count, &remaining, &raw);
     XPtr<unsigned char> data(raw);
     if (status != Success || actual_type != type || actual_format != format || data == nullptr) return {};
     // Xlib hands 32-bit items as longs.

@@ -50,7 +50,9 @@ class XdgDesktop : public Desktop {
     gchar* argv[] = {const_cast<gchar*>("xdg-open"), uri.get(), nullptr};
     if (g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &raw)) return {};
     GErrorPtr spawn_error(raw);
-    return make_error(launch_error ? launch_error->message : spawn_error ? spawn_error->message : "The file manager could not be started");
+    return make_error(launch_error  ? launch_error->message
+                      : spawn_error ? spawn_error->message
+                                    : "The file manager could not be started");
   }
 };
 

@@ -142,7 +142,8 @@ Status DbusMenu::set_menu(const Menu& menu) {
     Item item{entry, {}};
     if (!entry.separator && entry.icon) {
       auto png = encode_png(*entry.icon);
-      if (!png) return make_error("The picture of the menu entry \"" + entry.id + "\" cannot be encoded: " + png.error());
+      if (!png)
+        return make_error("The picture of the menu entry \"" + entry.id + "\" cannot be encoded: " + png.error());
       item.png = std::move(*png);
     }
     items.push_back(std::move(item));
@@ -214,8 +215,8 @@ void DbusMenu::handle(const std::string& method, GVariant* parameters, GDBusMeth
     auto wanted_names = strings(names);
     g_variant_unref(names);
     if (!known(parent)) return return_unknown_id(invocation, parent);
-    g_dbus_method_invocation_return_value(invocation,
-                                          g_variant_new("(u@(ia{sv}av))", revision_, layout(parent, depth, wanted_names)));
+    g_dbus_method_invocation_return_value(
+        invocation, g_variant_new("(u@(ia{sv}av))", revision_, layout(parent, depth, wanted_names)));
   } else if (method == "GetGroupProperties") {
     GVariant* ids = nullptr;
     GVariant* names = nullptr;

@@ -12,7 +12,8 @@
 
 namespace pictavo::shell::gtk {
 
-GtkShellApp::GtkShellApp(ShellBuilder builder, AppConfig config) : builder_(std::move(builder)), config_(std::move(config)) {}
+GtkShellApp::GtkShellApp(ShellBuilder builder, AppConfig config)
+    : builder_(std::move(builder)), config_(std::move(config)) {}
 
 Status GtkShellApp::prepare_web_context() {
   if (context_) return {};
@@ -24,8 +25,8 @@ Status GtkShellApp::prepare_web_context() {
   auto filter = build_request_filter(cache / "content-filters");
   if (!filter) return std::move(filter).take_error();
   filter_ = *filter;
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
+                                                                      "base-cache-directory", cache.c_str(), nullptr);
   context_ = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   register_page_schemes(*this, context_);
@@ -96,7 +97,7 @@ Result<TrayPtr> GtkShellApp::create_tray(TraySpec spec) {
 }
 
 Result<MenuEntry> GtkShellApp::icon_menu_item(std::string id, std::string label, bool enabled, RgbaImage picture,
-                                           std::optional<std::string> accelerator) {
+                                              std::optional<std::string> accelerator) {
   return checked_menu_item(std::move(id), std::move(label), enabled, std::move(picture), std::move(accelerator));
 }
 

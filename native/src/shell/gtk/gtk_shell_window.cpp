@@ -20,7 +20,8 @@ namespace {
 int to_logical(double physical, int scale) { return static_cast<int>(std::ceil(physical / scale)); }
 
 GdkPixbuf* pixbuf_of(const RgbaImage& image) {
-  if (image.width == 0 || image.height == 0 || image.pixels.size() != std::size_t{image.width} * image.height * 4) return nullptr;
+  if (image.width == 0 || image.height == 0 || image.pixels.size() != std::size_t{image.width} * image.height * 4)
+    return nullptr;
   auto* bytes = g_bytes_new(image.pixels.data(), image.pixels.size());
   auto* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
                                            static_cast<int>(image.height), static_cast<int>(image.width * 4));
@@ -66,7 +67,8 @@ Result<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShellApp& app,
     }
   }
   if (spec.transparent) {
-    if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget))) gtk_widget_set_visual(widget, visual);
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget)))
+      gtk_widget_set_visual(widget, visual);
     gtk_widget_set_app_paintable(widget, TRUE);
   }
 
@@ -95,7 +97,8 @@ Result<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShellApp& app,
   gtk_widget_realize(widget);
   if (!spec.maximizable) {
     // GDK_FUNC_ALL with other flags means "all but these".
-    gdk_window_set_functions(gtk_widget_get_window(widget), static_cast<GdkWMFunction>(GDK_FUNC_ALL | GDK_FUNC_MAXIMIZE));
+    gdk_window_set_functions(gtk_widget_get_window(widget),
+                             static_cast<GdkWMFunction>(GDK_FUNC_ALL | GDK_FUNC_MAXIMIZE));
   }
   load_page(view, spec.page);
   if (spec.visible) gtk_widget_show(widget);
@@ -221,7 +224,8 @@ Result<std::optional<MonitorInfo>> GtkShellWindow::query_monitor() {
   return app_.main_thread().call([self = shared_from_this()]() -> Result<std::optional<MonitorInfo>> {
     if (self->gone()) return gone_error();
     GdkWindow* native = gtk_widget_get_window(self->window_);
-    GdkMonitor* monitor = native ? gdk_display_get_monitor_at_window(gtk_widget_get_display(self->window_), native) : nullptr;
+    GdkMonitor* monitor =
+        native ? gdk_display_get_monitor_at_window(gtk_widget_get_display(self->window_), native) : nullptr;
     if (!monitor) return std::optional<MonitorInfo>{};
     GdkRectangle area{};
     gdk_monitor_get_geometry(monitor, &area);
@@ -319,8 +323,10 @@ void GtkShellWindow::on_destroy(GtkWidget*, gpointer data) {
 
 gboolean GtkShellWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   auto* self = static_cast<GtkShellWindow*>(data);
-  if (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) self->minimized_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
-  if (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) self->maximized_ = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  if (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED)
+    self->minimized_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  if (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED)
+    self->maximized_ = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
   return FALSE;
 }
 

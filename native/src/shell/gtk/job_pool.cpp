@@ -62,4 +62,3 @@ void JobPool::run(std::function<void()> job) {
 }
 
 }  // namespace pictavo::shell::gtk
-

@@ -21,9 +21,9 @@ using protocol::LocalFileRefusal;
 enum class LocalFileWalk { automatic, component_walk };
 
 struct LocalFile {
-  posix::UniqueFd fd;            // open for reading; valid when allowed
+  posix::UniqueFd fd;  // open for reading; valid when allowed
   std::uint64_t size = 0;
-  std::string name;       // the last path component, for the content type
+  std::string name;  // the last path component, for the content type
   bool allowed = false;
   LocalFileRefusal refusal = LocalFileRefusal::outside_scope;
 };

@@ -48,11 +48,14 @@ class ScriptReply {
 // WebKit's message handler answers with a promise of the reply value.
 protocol::PageScriptTransport page_transport() {
   std::string channel = nlohmann::json(std::string(kBridgeChannel)).dump();
-  return {"(() => {\n"
-          "    const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers[" + channel + "];\n"
+  return {
+      "(() => {\n"
+      "    const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers[" +
+          channel +
+          "];\n"
           "    return channel ? channel.postMessage.bind(channel) : null;\n"
           "  })()",
-          std::string(kFileScheme) + "://localhost"};
+      std::string(kFileScheme) + "://localhost"};
 }
 
 gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
@@ -104,7 +107,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) { return TRUE; }
 
 void add_script(WebKitUserContentManager* manager, const std::string& source, WebKitUserScriptInjectionTime when) {
-  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, when, nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, when, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
 }
@@ -119,9 +123,9 @@ WebKitWebView* create_page_view(GtkShellApp& app, WebKitWebView* related) {
     add_script(manager, protocol::shell_page_script(builder.page_call_key, page_transport()),
                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeChannel, nullptr);
-    g_signal_connect_data(manager, (std::string("script-message-with-reply-received::") + kBridgeChannel).c_str(),
-                          G_CALLBACK(on_call), context,
-                          [](gpointer data, GClosure*) { delete static_cast<ViewContext*>(data); }, GConnectFlags{});
+    g_signal_connect_data(
+        manager, (std::string("script-message-with-reply-received::") + kBridgeChannel).c_str(), G_CALLBACK(on_call),
+        context, [](gpointer data, GClosure*) { delete static_cast<ViewContext*>(data); }, GConnectFlags{});
   }
   if (builder.test_hooks.report_channel) {
     webkit_user_content_manager_register_script_message_handler(manager, kTestReportChannel);
@@ -138,10 +142,10 @@ WebKitWebView* create_page_view(GtkShellApp& app, WebKitWebView* related) {
 
   // A related view shares the running web process: no process start for a new window.
   // (It then takes the related view's web context, which is ours.)
-  auto* view = WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager,
-                                                      "related-view", related, nullptr)
-                                       : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
-                                                      "user-content-manager", manager, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(
+      related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager, "related-view", related, nullptr)
+              : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(), "user-content-manager", manager,
+                             nullptr));
   g_object_unref(manager);
   if (!app.config().page_global_object) delete context;
   else g_object_set_data(G_OBJECT(view), "pictavo-view-context", context);

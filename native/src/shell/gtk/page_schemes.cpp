@@ -30,9 +30,10 @@ void finish(WebKitURISchemeRequest* request, GInputStream* body, gint64 length, 
 void finish_bytes(WebKitURISchemeRequest* request, protocol::PageResponse answer, bool cross_origin) {
   auto length = static_cast<gint64>(answer.body.size());
   auto* copy = new std::string(std::move(answer.body));
-  GInputStream* body = g_memory_input_stream_new_from_data(copy->data(), static_cast<gssize>(copy->size()),
-                                                           [](gpointer) {});
-  g_object_set_data_full(G_OBJECT(body), "pictavo-bytes", copy, [](gpointer data) { delete static_cast<std::string*>(data); });
+  GInputStream* body =
+      g_memory_input_stream_new_from_data(copy->data(), static_cast<gssize>(copy->size()), [](gpointer) {});
+  g_object_set_data_full(G_OBJECT(body), "pictavo-bytes", copy,
+                         [](gpointer data) { delete static_cast<std::string*>(data); });
   finish(request, body, length, answer.status, answer.content_type, cross_origin);
   g_object_unref(body);
 }
@@ -40,7 +41,8 @@ void finish_bytes(WebKitURISchemeRequest* request, protocol::PageResponse answer
 void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
   auto& app = *static_cast<GtkShellApp*>(data);
   auto uri = protocol::split_request_uri(webkit_uri_scheme_request_get_uri(request));
-  if (uri.host != "localhost") return finish_bytes(request, protocol::refused_request(LocalFileRefusal::not_found), false);
+  if (uri.host != "localhost")
+    return finish_bytes(request, protocol::refused_request(LocalFileRefusal::not_found), false);
   finish_bytes(request, protocol::serve_embedded_page(app.config().pages, uri.path), false);
 }
 

@@ -29,7 +29,8 @@ struct Compiling {
 void on_saved(GObject* store, GAsyncResult* result, gpointer data) {
   auto& compiling = *static_cast<Compiling*>(data);
   GError* error = nullptr;
-  compiling.filter = webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+  compiling.filter =
+      webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
   if (error) {
     compiling.error = error->message;
     g_error_free(error);

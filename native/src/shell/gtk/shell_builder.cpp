@@ -2,11 +2,11 @@
 
 #include <sys/random.h>
 
+#include <pthread.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <pthread.h>
 
 #include <array>
 #include <cstring>
@@ -47,7 +47,8 @@ ShellBuilder shell_builder(std::vector<std::string> command_line) {
 
 Status run_on_own_thread(std::size_t stack_bytes, const std::function<void()>& work) {
   pthread_attr_t attributes;
-  if (int rc = pthread_attr_init(&attributes); rc != 0) return make_error(std::string("a thread cannot be started: ") + std::strerror(rc));
+  if (int rc = pthread_attr_init(&attributes); rc != 0)
+    return make_error(std::string("a thread cannot be started: ") + std::strerror(rc));
   pthread_attr_setstacksize(&attributes, stack_bytes);
   struct Job {
     const std::function<void()>* work;

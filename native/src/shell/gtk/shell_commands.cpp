@@ -39,7 +39,8 @@ protocol::PixelPoint GtkShellCommandWindow::frame_position() const {
 
 std::optional<protocol::MonitorArea> GtkShellCommandWindow::current_monitor() const {
   GdkWindow* native = gtk_widget_get_window(widget_of(window_));
-  GdkMonitor* monitor = native ? gdk_display_get_monitor_at_window(gtk_widget_get_display(widget_of(window_)), native) : nullptr;
+  GdkMonitor* monitor =
+      native ? gdk_display_get_monitor_at_window(gtk_widget_get_display(widget_of(window_)), native) : nullptr;
   if (!monitor) return std::nullopt;
   return monitor_area(monitor);
 }
@@ -47,7 +48,8 @@ std::optional<protocol::MonitorArea> GtkShellCommandWindow::current_monitor() co
 std::vector<protocol::MonitorArea> GtkShellCommandWindow::monitors() const {
   GdkDisplay* display = gtk_widget_get_display(widget_of(window_));
   std::vector<protocol::MonitorArea> list;
-  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) list.push_back(monitor_area(gdk_display_get_monitor(display, i)));
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i)
+    list.push_back(monitor_area(gdk_display_get_monitor(display, i)));
   return list;
 }
 

@@ -25,7 +25,8 @@ Result<sockaddr_un> socket_address(const std::filesystem::path& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::string text = path.string();
-  if (text.size() >= sizeof(address.sun_path)) return make_error("the runtime folder path is too long for the instance socket");
+  if (text.size() >= sizeof(address.sun_path))
+    return make_error("the runtime folder path is too long for the instance socket");
   std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
   return address;
 }

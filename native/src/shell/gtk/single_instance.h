@@ -20,7 +20,8 @@ struct SecondStart {
 
 class InstanceGuard {
  public:
-  InstanceGuard(posix::UniqueFd lock, posix::UniqueFd listener) : lock_(std::move(lock)), listener_(std::move(listener)) {}
+  InstanceGuard(posix::UniqueFd lock, posix::UniqueFd listener)
+      : lock_(std::move(lock)), listener_(std::move(listener)) {}
   // Hears later starts on a thread of its own; `on_start` runs there, once per start.
   void listen(std::function<void(SecondStart)> on_start);
 

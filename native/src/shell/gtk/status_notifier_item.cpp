@@ -120,7 +120,8 @@ Result<std::shared_ptr<StatusNotifierItem>> StatusNotifierItem::create(App& app,
   if (auto s = check_picture(spec.icon, "the tray icon"); !s) return std::move(s).take_error();
   GError* error = nullptr;
   GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (!connection) return make_error("The tray icon needs the session bus, which cannot be reached: " + take_message(error));
+  if (!connection)
+    return make_error("The tray icon needs the session bus, which cannot be reached: " + take_message(error));
   std::shared_ptr<StatusNotifierItem> item(new StatusNotifierItem(app, main, std::move(spec), connection));
   if (auto s = item->start(); !s) return std::move(s).take_error();
   return item;
@@ -129,8 +130,8 @@ Result<std::shared_ptr<StatusNotifierItem>> StatusNotifierItem::create(App& app,
 Status StatusNotifierItem::start() {
   auto* info = interface_info();
   if (!info) return make_error("The tray icon's interface description is invalid");
-  static const GDBusInterfaceVTable vtable = {&StatusNotifierItem::on_method_call, &StatusNotifierItem::on_get_property,
-                                              nullptr, {}};
+  static const GDBusInterfaceVTable vtable = {
+      &StatusNotifierItem::on_method_call, &StatusNotifierItem::on_get_property, nullptr, {}};
   GError* error = nullptr;
   registration_ = g_dbus_connection_register_object(connection_, kItemPath, info, &vtable, this, nullptr, &error);
   if (registration_ == 0) return make_error("The tray icon cannot be put on the session bus: " + take_message(error));
@@ -144,10 +145,10 @@ Status StatusNotifierItem::start() {
 
   // Hosts expect a name of this form; the connection's own name serves when it is taken.
   std::string wanted = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
-  GVariant* reply = g_dbus_connection_call_sync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "RequestName",
-                                                g_variant_new("(su)", wanted.c_str(), 4u /* do not queue */),
-                                                G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+  GVariant* reply =
+      g_dbus_connection_call_sync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                  "RequestName", g_variant_new("(su)", wanted.c_str(), 4u /* do not queue */),
+                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
   guint32 answer = 0;
   if (reply) {
     g_variant_get(reply, "(u)", &answer);
@@ -229,15 +230,15 @@ void StatusNotifierItem::deliver(TrayIconEvent event) {
   if (spec_.on_icon_event) spec_.on_icon_event(app_, event);
 }
 
-void StatusNotifierItem::on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                        const gchar* method, GVariant*, GDBusMethodInvocation* invocation,
-                                        gpointer self) {
+void StatusNotifierItem::on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                                        GVariant*, GDBusMethodInvocation* invocation, gpointer self) {
   auto* item = static_cast<StatusNotifierItem*>(self);
   const std::string name = method;
   g_dbus_method_invocation_return_value(invocation, nullptr);
   // A host sends these for a released button: left, middle and right.
   if (name == "Activate") item->deliver({TrayEventKind::click, MouseButton::left, ButtonState::released, {}});
-  else if (name == "SecondaryActivate") item->deliver({TrayEventKind::click, MouseButton::middle, ButtonState::released, {}});
+  else if (name == "SecondaryActivate")
+    item->deliver({TrayEventKind::click, MouseButton::middle, ButtonState::released, {}});
   else if (name == "ContextMenu") item->deliver({TrayEventKind::click, MouseButton::right, ButtonState::released, {}});
   // Scroll has no counterpart among the icon's events.
 }

@@ -35,8 +35,9 @@ void set_window_background(GtkWidget* window, WebKitWebView* view, RgbColour col
 
   auto* kept = g_new(GdkRGBA, 1);
   *kept = rgba;
-  g_signal_connect_data(window, "realize", G_CALLBACK(paint_native_background), kept,
-                        [](gpointer data, GClosure*) { g_free(data); }, G_CONNECT_AFTER);
+  g_signal_connect_data(
+      window, "realize", G_CALLBACK(paint_native_background), kept, [](gpointer data, GClosure*) { g_free(data); },
+      G_CONNECT_AFTER);
 }
 
 }  // namespace pictavo::shell::gtk

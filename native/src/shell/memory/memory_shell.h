@@ -110,9 +110,9 @@ class MemoryApp : public App {
   std::shared_ptr<MemoryWindow> window(std::string_view label);  // nullptr when absent
   std::shared_ptr<MemoryWindow> add_window(WindowSpec spec);     // without logging
   std::shared_ptr<MemoryTray> tray(std::string_view id);         // nullptr when absent
-  void run_jobs();            // runs queued jobs (and the jobs they queue) to the end
-  void deliver_posted();      // delivers posted close requests, as the event loop would
-  void settle();              // both of the above until nothing is left
+  void run_jobs();        // runs queued jobs (and the jobs they queue) to the end
+  void deliver_posted();  // delivers posted close requests, as the event loop would
+  void settle();          // both of the above until nothing is left
   // For a test whose job waits on another thread: true once a close request has been posted
   // (posting and delivering are the only operations safe across the two threads).
   bool wait_for_posted_close(std::chrono::milliseconds limit);

@@ -8,7 +8,7 @@
 namespace pictavo::shell::protocol {
 
 struct PageCallMessage {
-  std::string kind;       // "command" for the command table, "shell" for the shell's own
+  std::string kind;  // "command" for the command table, "shell" for the shell's own
   std::string name;
   std::string args_json;  // "{}" when the page sent none
 };

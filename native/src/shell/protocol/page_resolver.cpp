@@ -56,7 +56,8 @@ Result<std::string> decompress_page(const EmbeddedFile& file) {
   std::string out(file.size, '\0');
   std::size_t decoded_size = out.size();
   auto* target = reinterpret_cast<std::uint8_t*>(out.data());
-  if (BrotliDecoderDecompress(file.compressed_size, file.compressed, &decoded_size, target) != BROTLI_DECODER_RESULT_SUCCESS ||
+  if (BrotliDecoderDecompress(file.compressed_size, file.compressed, &decoded_size, target) !=
+          BROTLI_DECODER_RESULT_SUCCESS ||
       decoded_size != file.size) {
     return make_error("the embedded page " + std::string(file.name) + " cannot be decompressed");
   }

@@ -9,6 +9,8 @@ void single_instance_guard(ShellBuilder& builder, SecondInstanceHandler on_secon
 
 void set_setup(ShellBuilder& builder, SetupStep setup) { builder.setup = std::move(setup); }
 
-void set_command_handler(ShellBuilder& builder, CommandHandler handler) { builder.command_handler = std::move(handler); }
+void set_command_handler(ShellBuilder& builder, CommandHandler handler) {
+  builder.command_handler = std::move(handler);
+}
 
 }  // namespace pictavo::shell

@@ -12,7 +12,8 @@ json point_json(PixelPoint point) { return {{"x", point.x}, {"y", point.y}}; }
 json size_json(PixelSize size) { return {{"width", size.width}, {"height", size.height}}; }
 
 json monitor_json(const MonitorArea& monitor) {
-  return {{"position", point_json(monitor.position)}, {"size", size_json(monitor.size)}, {"scaleFactor", monitor.scale}};
+  return {
+      {"position", point_json(monitor.position)}, {"size", size_json(monitor.size)}, {"scaleFactor", monitor.scale}};
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ Result<std::vector<std::uint8_t>> ico_file_bytes(const std::filesystem::path& sc
     out.push_back(static_cast<std::uint8_t>(size >= 256 ? 0 : size));
     out.push_back(size <= 64 ? 16 : 0);  // colours
     out.push_back(0);
-    le(out, 1, 2);                   // planes
+    le(out, 1, 2);                    // planes
     le(out, size <= 64 ? 4 : 32, 2);  // bits per pixel
     le(out, static_cast<std::uint32_t>(images[i].size()), 4);
     le(out, offset, 4);

@@ -68,7 +68,8 @@ RgbaImage app_icon(std::uint32_t size) {
   const float unit = static_cast<float>(size) / 16.0f;
   for (std::uint32_t y = 0; y < size; ++y)
     for (std::uint32_t x = 0; x < size; ++x)
-      put(icon, x, y, colour_of(design_letter((static_cast<float>(x) + 0.5f) / unit, (static_cast<float>(y) + 0.5f) / unit)));
+      put(icon, x, y,
+          colour_of(design_letter((static_cast<float>(x) + 0.5f) / unit, (static_cast<float>(y) + 0.5f) / unit)));
   return icon;
 }
 

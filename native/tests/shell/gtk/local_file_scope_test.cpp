@@ -1,7 +1,7 @@
 #include "shell/gtk/local_file_scope.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 std::string contents_of(int fd) {
   std::string out;
   char buffer[256];
-  for (ssize_t got; (got = pread(fd, buffer, sizeof buffer, static_cast<off_t>(out.size()))) > 0;) out.append(buffer, got);
+  for (ssize_t got; (got = pread(fd, buffer, sizeof buffer, static_cast<off_t>(out.size()))) > 0;)
+    out.append(buffer, got);
   return out;
 }
 
@@ -79,24 +80,24 @@ TEST_P(LocalFileScope, RefusesEverythingOutsideItAndEveryLinkBelowIt) {
   std::string c = cache_.string();
   std::string b = base_.string();
   for (const std::string& path : std::initializer_list<std::string>{
-           b + "/config/settings.json",                       // the settings file
-           c + "/../../config/settings.json",                 // climbing out
+           b + "/config/settings.json",                              // the settings file
+           c + "/../../config/settings.json",                        // climbing out
            c + "/frames/%2e%2e/%2e%2e/%2e%2e/config/settings.json",  // encoded dots
-           c + "/frames/./capture%201.bmp",                   // a dot segment
-           c + "/frames/link-out.json",                       // a link that leads out
-           c + "/frames/dir-out/settings.json",               // a folder link that leads out
-           c + "/frames/link-in.png",                         // links below the folder, even inward
+           c + "/frames/./capture%201.bmp",                          // a dot segment
+           c + "/frames/link-out.json",                              // a link that leads out
+           c + "/frames/dir-out/settings.json",                      // a folder link that leads out
+           c + "/frames/link-in.png",                                // links below the folder, even inward
            c + "/frames/relative-in.png",
-           c + "%2Fframes%2Fcapture%201.bmp",                 // encoded separators
-           c + "//frames/capture%201.bmp",                    // doubled separator
-           c + "/frames/capture%201.bmp/",                    // trailing separator
-           c + "/frames/capture%001.bmp",                     // encoded NUL
-           c + "/frames/capture%2",                           // broken escape
-           b + "/cache/app.pictavo.PictavoX/sibling.txt",     // a sibling sharing the prefix
+           c + "%2Fframes%2Fcapture%201.bmp",              // encoded separators
+           c + "//frames/capture%201.bmp",                 // doubled separator
+           c + "/frames/capture%201.bmp/",                 // trailing separator
+           c + "/frames/capture%001.bmp",                  // encoded NUL
+           c + "/frames/capture%2",                        // broken escape
+           b + "/cache/app.pictavo.PictavoX/sibling.txt",  // a sibling sharing the prefix
            b + "/cache/other.txt",
-           c,                                                 // the folder itself
-           c + "/frames",                                     // a folder, not a file
-           std::string("frames/capture%201.bmp"),             // relative
+           c,                                      // the folder itself
+           c + "/frames",                          // a folder, not a file
+           std::string("frames/capture%201.bmp"),  // relative
            std::string(),
        }) {
     auto file = open(path);

@@ -33,20 +33,20 @@ TEST(LocalFilePath, RefusesWhatCouldLeadElsewhere) {
   const std::string c = "/home/u/.cache/app.pictavo.Pictavo";
   for (const std::string& path : std::initializer_list<std::string>{
            "/home/u/.config/app.pictavo.Pictavo/settings.json",  // another folder
-           c + "/../../.config/settings.json",                    // climbing out
-           c + "/frames/%2e%2e/%2E%2E/x.bmp",                      // encoded dots
-           c + "/frames/./x.bmp",                                  // a dot segment
-           c + "%2Fframes%2Fx.bmp",                                // encoded separators
+           c + "/../../.config/settings.json",                   // climbing out
+           c + "/frames/%2e%2e/%2E%2E/x.bmp",                    // encoded dots
+           c + "/frames/./x.bmp",                                // a dot segment
+           c + "%2Fframes%2Fx.bmp",                              // encoded separators
            c + "/frames%2f..%2f..%2fx",
-           c + "//frames/x.bmp",                                   // doubled separator
-           c + "/frames/x.bmp/",                                   // trailing separator
-           c + "/frames/x%00.bmp",                                 // encoded NUL
-           c + "/frames/x%2",                                      // broken escapes
+           c + "//frames/x.bmp",    // doubled separator
+           c + "/frames/x.bmp/",    // trailing separator
+           c + "/frames/x%00.bmp",  // encoded NUL
+           c + "/frames/x%2",       // broken escapes
            c + "/frames/x%zz",
-           c + "X/sibling.txt",                                    // a sibling sharing the prefix
-           c,                                                      // the folder itself
+           c + "X/sibling.txt",  // a sibling sharing the prefix
+           c,                    // the folder itself
            c + "/",
-           "frames/x.bmp",                                         // relative
+           "frames/x.bmp",  // relative
            "/",
            "",
        }) {

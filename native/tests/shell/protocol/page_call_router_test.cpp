@@ -52,8 +52,9 @@ class PageCallRouting : public ::testing::Test {
   PageCallRouting() {
     builder_.page_call_key = kKey;
     config_.product_name = "Pictavo";
-    config_.permissions = {{"main"}, {"window.start_dragging", "window.toggle_maximize", "window.available_monitors",
-                                      "window.inner_position", "app.name", "window.no_such_thing"}};
+    config_.permissions = {{"main"},
+                           {"window.start_dragging", "window.toggle_maximize", "window.available_monitors",
+                            "window.inner_position", "app.name", "window.no_such_thing"}};
   }
 
   // The envelope the page gets, parsed.
@@ -95,16 +96,15 @@ TEST_F(PageCallRouting, WithoutThisRunsKeyNothingRuns) {
   wrong_key.back() = '0';
   for (const std::string& message : std::initializer_list<std::string>{
            "", "not json", "[1,2]", "\"text\"", "null",
-           json{{"kind", "command"}, {"name", "get_settings"}}.dump(),                        // no key
-           json{{"key", wrong_key}, {"kind", "command"}, {"name", "get_settings"}}.dump(),    // one digit off
+           json{{"kind", "command"}, {"name", "get_settings"}}.dump(),                      // no key
+           json{{"key", wrong_key}, {"kind", "command"}, {"name", "get_settings"}}.dump(),  // one digit off
            json{{"key", std::string(kKey) + "0"}, {"kind", "command"}, {"name", "get_settings"}}.dump(),  // longer
            json{{"key", std::string(kKey, 10)}, {"kind", "command"}, {"name", "get_settings"}}.dump(),    // a prefix
-           json{{"key", 12}, {"kind", "command"}, {"name", "get_settings"}}.dump(),           // not a string
-           json{{"key", kKey}, {"name", "get_settings"}}.dump(),                              // no kind
-           json{{"key", kKey}, {"kind", "command"}}.dump(),                                   // no name
-           json{{"key", kKey}, {"kind", "command"}, {"name", 7}}.dump(),
-           call("other", "get_settings"),                                                     // unknown kind
-           call("shell", "window.start_dragging").replace(0, 1, "["),                      // broken JSON
+           json{{"key", 12}, {"kind", "command"}, {"name", "get_settings"}}.dump(),                      // not a string
+           json{{"key", kKey}, {"name", "get_settings"}}.dump(),                                         // no kind
+           json{{"key", kKey}, {"kind", "command"}}.dump(),                                              // no name
+           json{{"key", kKey}, {"kind", "command"}, {"name", 7}}.dump(), call("other", "get_settings"),  // unknown kind
+           call("shell", "window.start_dragging").replace(0, 1, "["),                                    // broken JSON
        }) {
     EXPECT_EQ(route(message), refused("The call was refused")) << message;
   }
@@ -153,7 +153,8 @@ TEST_F(PageCallRouting, ShellCommandsOnlyWhereThePermissionSetAllowsThem) {
   EXPECT_EQ(route(call("shell", "window.start_dragging")), resolved("null"));
   EXPECT_EQ(route(call("shell", "window.is_focused")),
             refused("The shell command window.is_focused is not allowed in the window main"));
-  EXPECT_EQ(route(call("shell", "window.no_such_thing")), refused("The shell command window.no_such_thing does not exist"));
+  EXPECT_EQ(route(call("shell", "window.no_such_thing")),
+            refused("The shell command window.no_such_thing does not exist"));
   window_.label_ = "capture";
   EXPECT_EQ(route(call("shell", "window.start_dragging")),
             refused("The shell command window.start_dragging is not allowed in the window capture"));

@@ -55,7 +55,7 @@ TEST_F(PageSetFixture, LooksUpThePathThenTheFallbacksInOrder) {
            {"/", "main page"},
            {"", "main page"},
            {"/no/such/page", "main page"},
-           {"/RULER.html", "main page"},  // names are exact
+           {"/RULER.html", "main page"},      // names are exact
            {"/ruler", "a file named ruler"},  // the path itself comes before ".html"
        }) {
     EXPECT_EQ(served(c.path), c.page) << c.path;
@@ -114,8 +114,9 @@ TEST(ResponseHeaders, TextIsUtf8AndOnlyLocalFilesCrossOrigins) {
   using Headers = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(response_headers("text/html", false),
             (Headers{{"Cache-Control", "no-store"}, {"Content-Type", "text/html; charset=utf-8"}}));
-  EXPECT_EQ(response_headers("image/bmp", true), (Headers{{"Cache-Control", "no-store"}, {"Content-Type", "image/bmp"},
-                                                          {"Access-Control-Allow-Origin", "*"}}));
+  EXPECT_EQ(
+      response_headers("image/bmp", true),
+      (Headers{{"Cache-Control", "no-store"}, {"Content-Type", "image/bmp"}, {"Access-Control-Allow-Origin", "*"}}));
 }
 
 TEST(ContentType, ByExtension) {
