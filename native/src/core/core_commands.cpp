@@ -23,11 +23,11 @@ void add_core_commands(CommandTable& table, std::string version) {
   table.add<>("app_version", {},
               [version = std::move(version)](App&) -> Result<JsonText> { return json_string(version); });
   table.add<Text>("set_format", {"format"},
-                  [](App& app, Text format) { return settings_answer(set_format(app, format)); });
+                  [](App& app, const Text& format) { return settings_answer(set_format(app, format)); });
   table.add<Text>("set_language", {"language"},
-                  [](App& app, Text language) { return settings_answer(set_language(app, language)); });
+                  [](App& app, const Text& language) { return settings_answer(set_language(app, language)); });
   table.add<Text>("set_capture_sound", {"sound"},
-                  [](App& app, Text sound) { return settings_answer(set_capture_sound(app, sound)); });
+                  [](App& app, const Text& sound) { return settings_answer(set_capture_sound(app, sound)); });
   table.add<bool>("set_autostart", {"enabled"},
                   [](App& app, bool enabled) { return settings_answer(set_autostart(app, enabled)); });
   table.add<U32, U32>("update_selection_size", {"width", "height"}, [](App& app, U32 width, U32 height) {
@@ -37,7 +37,7 @@ void add_core_commands(CommandTable& table, std::string version) {
     return settings_answer(remember_ruler_size(app, width, height));
   });
   table.add<Text, std::optional<bool>>("close_window", {"label", "reopenMain"},
-                                       [](App& app, Text label, std::optional<bool> reopen) {
+                                       [](App& app, const Text& label, std::optional<bool> reopen) {
                                          return null_answer(close_window(app, label, reopen.value_or(false)));
                                        });
   table.add<>("minimize_main", {}, [](App& app) { return null_answer(minimize_main(app)); });

@@ -11,7 +11,7 @@
 namespace pictavo {
 
 // Far above any real settings file; a larger one is unreadable and set aside.
-inline constexpr std::size_t kSettingsFileLimit = 1024 * 1024;
+inline constexpr std::size_t kSettingsFileLimit = std::size_t{1024} * 1024;
 
 std::filesystem::path settings_path(shell::App& app);
 // Never fails: a missing or unreadable file gives the defaults.

@@ -8,7 +8,7 @@ namespace pictavo {
 
 void plug_capture(ProgramParts& parts) {
   add_capture_commands(parts.commands);
-  parts.steps.register_capture_states.push_back([](shell::App& app) {
+  parts.steps.register_capture_states.emplace_back([](shell::App& app) {
     (void)app.register_state<CaptureState>();
     (void)app.register_state<PreviewState>();
   });

@@ -11,7 +11,7 @@
 namespace pictavo {
 namespace {
 
-constexpr std::size_t kConfigurationStack = 8 * 1024 * 1024;
+constexpr std::size_t kConfigurationStack = std::size_t{8} * 1024 * 1024;
 
 int start_failure(const std::string& error) {
   std::fprintf(stderr, "Pictavo kon niet worden gestart: %s\n", error.c_str());

@@ -85,7 +85,7 @@ void add_ruler_commands(CommandTable& table) {
   });
   table.add<bool, U32, U32, double, Text, Text>(
       "resize_ruler", {"horizontal", "length", "thickness", "ppi", "topUnit", "bottomUnit"},
-      [](App& app, bool horizontal, U32 length, U32 thickness, double ppi, Text top, Text bottom) {
+      [](App& app, bool horizontal, U32 length, U32 thickness, double ppi, const Text& top, const Text& bottom) {
         return settings_answer(resize_ruler(app, horizontal, length, thickness, ppi, top, bottom));
       });
 }

@@ -61,7 +61,7 @@ Result<Settings> set_shortcut(shell::App& app, const std::string& action, const 
 
 void add_shortcut_commands(CommandTable& table) {
   table.add<std::string, std::string>("set_shortcut", {"action", "shortcut"},
-                                      [](shell::App& app, std::string action, std::string shortcut) {
+                                      [](shell::App& app, const std::string& action, const std::string& shortcut) {
                                         return settings_answer(set_shortcut(app, action, shortcut));
                                       });
 }

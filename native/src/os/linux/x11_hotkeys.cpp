@@ -171,6 +171,7 @@ class X11HotkeyListener : public HotkeyListener {
     }
     auto states = lock_states(registration.modifiers);
     std::vector<xcb_void_cookie_t> cookies;
+    cookies.reserve(states.size());
     for (unsigned state : states) {
       cookies.push_back(xcb_grab_key_checked(xcb_, 0, static_cast<xcb_window_t>(root_),
                                              static_cast<std::uint16_t>(state), keycode, XCB_GRAB_MODE_ASYNC,

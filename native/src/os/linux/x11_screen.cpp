@@ -259,7 +259,7 @@ struct ShmFrame {
 
 struct X11Screen::Connection {
   struct DisplayCloser {
-    void operator()(Display* display) const { XCloseDisplay(display); }
+    void operator()(Display* open) const { XCloseDisplay(open); }
   };
   std::unique_ptr<Display, DisplayCloser> display;
   Window root = 0;
@@ -499,11 +499,13 @@ std::optional<Window> client_with_state(X11Screen::Connection& c, Window window,
 Window find_client(X11Screen::Connection& c, Window top) { return client_with_state(c, top, 0).value_or(top); }
 
 void list_managed(X11Screen::Connection& c, const std::vector<Window>& bottom_to_top, std::vector<ListedWindow>& out) {
-  for (auto it = bottom_to_top.rbegin(); it != bottom_to_top.rend(); ++it) {
-    if (is_minimised(c, *it)) continue;
-    std::string title = window_title(c, *it);
+  // Topmost first.
+  for (std::size_t i = bottom_to_top.size(); i-- > 0;) {
+    Window window = bottom_to_top[i];
+    if (is_minimised(c, window)) continue;
+    std::string title = window_title(c, window);
     if (title.empty()) continue;
-    auto rect = client_outer_rect(c, *it);
+    auto rect = client_outer_rect(c, window);
     if (!rect) continue;
     out.push_back(ListedWindow{*rect, std::move(title)});
   }

@@ -63,12 +63,12 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
   void deliver_close();
   bool notify(WindowEventKind kind);  // returns whether a listener vetoed a close
 
-  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
-  static void on_destroy(GtkWidget*, gpointer self);
-  static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
-  static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
-  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
-  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
+  static void on_destroy(GtkWidget*, gpointer data);
+  static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer data);
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data);
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data);
+  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data);
 
   GtkShellApp& app_;
   std::string label_;

@@ -47,9 +47,10 @@ std::optional<protocol::MonitorArea> GtkShellCommandWindow::current_monitor() co
 
 std::vector<protocol::MonitorArea> GtkShellCommandWindow::monitors() const {
   GdkDisplay* display = gtk_widget_get_display(widget_of(window_));
+  int count = gdk_display_get_n_monitors(display);
   std::vector<protocol::MonitorArea> list;
-  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i)
-    list.push_back(monitor_area(gdk_display_get_monitor(display, i)));
+  list.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
+  for (int i = 0; i < count; ++i) list.push_back(monitor_area(gdk_display_get_monitor(display, i)));
   return list;
 }
 

@@ -76,7 +76,7 @@ class MemoryTray : public Tray {
   Status set_menu(Menu menu) override;
   Status set_icon(RgbaImage icon) override;
   Status set_tooltip(std::string tooltip) override;
-  Status set_visible(bool visible) override;
+  Status set_visible(bool on) override;
 
   TraySpec spec;
   bool visible = false;

@@ -56,7 +56,7 @@ char design_letter(float u, float v) {
 }  // namespace
 
 RgbaImage window_icon() {
-  RgbaImage icon{16, 16, std::vector<std::uint8_t>(16 * 16 * 4, 0)};
+  RgbaImage icon{16, 16, std::vector<std::uint8_t>(std::size_t{16} * 16 * 4, 0)};
   for (std::uint32_t y = 0; y < 16; ++y)
     for (std::uint32_t x = 0; x < 16; ++x) put(icon, x, y, colour_of(kRows[y][x]));
   return icon;
