@@ -1,6 +1,6 @@
 #pragma once
 // The pages' own background colours, which their windows show until the page has painted.
-#include "shell/window_spec.h"
+#include "shell/window_options.h"
 
 namespace pictavo {
 

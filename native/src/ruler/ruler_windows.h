@@ -3,7 +3,7 @@
 #include "base/result.h"
 #include "core/settings.h"
 #include "shell/app.h"
-#include "shell/window_spec.h"
+#include "shell/window_options.h"
 
 namespace pictavo {
 

@@ -17,7 +17,7 @@
 #include "base/result.h"
 #include "shell/tray.h"
 #include "shell/window.h"
-#include "shell/window_spec.h"
+#include "shell/window_options.h"
 
 namespace pictavo::shell {
 

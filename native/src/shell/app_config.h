@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/rgba_image.h"
-#include "shell/window_spec.h"
+#include "shell/window_options.h"
 
 namespace pictavo::shell {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "shell/window.h"
-#include "shell/window_spec.h"
+#include "shell/window_options.h"
 
 namespace pictavo::shell::gtk {
 

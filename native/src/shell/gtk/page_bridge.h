@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/window_spec.h"
+#include "shell/window_options.h"
 
 namespace pictavo::shell::gtk {
 

@@ -3,7 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "shell/window_spec.h"
+#include "shell/window_options.h"
 
 namespace pictavo::shell::gtk {
 
