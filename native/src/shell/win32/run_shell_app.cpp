@@ -40,6 +40,7 @@ void become_dpi_aware() {
 [[noreturn]] void stop(win32::Win32ShellApp& app, const std::string& message) {
   std::fprintf(stderr, "Pictavo: %s\n", message.c_str());
   app.exit_process(kStartFailure);
+  std::abort();  // not reached
 }
 
 // When the loop is ready: the configuration's windows, then the setup step.
@@ -104,6 +105,7 @@ Status run_shell_app(ShellBuilder builder, const AppConfig& config) {
   app->ui().run_loop();
   app->release_shell_resources();
   app->exit_process(app->exit_code());
+  std::abort();  // not reached
 }
 
 }  // namespace pictavo::shell
