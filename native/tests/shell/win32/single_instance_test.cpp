@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "shell/win32/second_start_message.h"
 #include "shell/win32/wide_text.h"
 #include "shell/win32/win32_handles.h"
 
@@ -167,6 +168,18 @@ TEST(SingleInstance, ARunningCopyThatNeverAnswersIsAnErrorNotAHang) {
   ASSERT_TRUE(second.has_value());
   ASSERT_FALSE(*second);
   EXPECT_EQ(second->error(), "the running copy of Pictavo does not answer");
+}
+
+TEST(SecondStartMessage, ComesBackWholeAndAnythingWithoutTheMarkIsRefused) {
+  const SecondStart start{{"C:\\Program Files\\Pictavo\\pictavo.exe", "", "--minimized"}, "D:\\\xC3\xA9"};
+  auto back = decode_second_start(encode_second_start(start));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->args, start.args);  // an empty argument stays one
+  EXPECT_EQ(back->working_folder, start.working_folder);
+  using namespace std::string_literals;
+  for (const std::string& bad : {""s, "pictavo-second-start"s, "hello\0C:\\"s, "pictavo-second-star\0C:\\"s}) {
+    EXPECT_FALSE(decode_second_start(bad)) << bad;
+  }
 }
 
 }  // namespace
