@@ -1,7 +1,8 @@
 #include "shell/win32/notify_icon_tray.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which they build on.
+#include <shellapi.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -41,10 +42,8 @@ class NotifyIcon final : public NotifyIconTray, public std::enable_shared_from_t
 
   ~NotifyIcon() override {
     if (!window_.valid()) return;
-    if (added_) {
-      auto data = icon_data(0);
-      Shell_NotifyIconW(NIM_DELETE, &data);
-    }
+    auto data = icon_data(0);
+    Shell_NotifyIconW(NIM_DELETE, &data);
     SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
     // A window can only be destroyed by its own thread.
     if (GetCurrentThreadId() != ui_thread_) PostMessageW(window_.release(), WM_CLOSE, 0, 0);
@@ -141,7 +140,8 @@ class NotifyIcon final : public NotifyIconTray, public std::enable_shared_from_t
     return data;
   }
 
-  // Adds the icon, or brings the one there up to date; a refusal leaves it for TaskbarCreated.
+  // Brings the icon up to date, or adds it where the shell has none (never added, or lost when
+  // Explorer restarted); a refusal leaves it for the next TaskbarCreated.
   void show_icon() {
     auto data = icon_data(NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP | NIF_STATE);
     data.uCallbackMessage = kCallbackMessage;
@@ -149,9 +149,8 @@ class NotifyIcon final : public NotifyIconTray, public std::enable_shared_from_t
     std::copy(tip_.begin(), tip_.end(), data.szTip);
     data.dwState = visible_ ? 0 : NIS_HIDDEN;
     data.dwStateMask = NIS_HIDDEN;
-    if (added_ && Shell_NotifyIconW(NIM_MODIFY, &data)) return;
-    added_ = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
-    if (!added_) return;
+    if (Shell_NotifyIconW(NIM_MODIFY, &data)) return;
+    if (!Shell_NotifyIconW(NIM_ADD, &data)) return;
     data.uVersion = NOTIFYICON_VERSION_4;
     Shell_NotifyIconW(NIM_SETVERSION, &data);
   }
@@ -171,8 +170,8 @@ class NotifyIcon final : public NotifyIconTray, public std::enable_shared_from_t
         self->check_hover();
         return 0;
       }
+      // Explorer restarted (its icons are gone) or the display changed (they stay).
       if (message == self->taskbar_created_ && message != 0) {
-        self->added_ = false;  // Explorer restarted: its icons are gone
         self->show_icon();
         return 0;
       }
@@ -258,7 +257,6 @@ class NotifyIcon final : public NotifyIconTray, public std::enable_shared_from_t
   PopupMenu menu_;
   std::optional<PopupMenu> pending_menu_;
   bool visible_ = false;
-  bool added_ = false;
   bool tracking_ = false;
   bool hovering_ = false;
   POINT last_pointer_{};

@@ -1,5 +1,6 @@
 #pragma once
-// UTF-8 inside the program, UTF-16 at the Win32 calls.
+// UTF-8 inside the program, UTF-16 at the Win32 calls: the shell's short names for base's
+// conversions.
 #include <string>
 #include <string_view>
 
