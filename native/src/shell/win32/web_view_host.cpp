@@ -103,13 +103,7 @@ void WebViewHost::adopt(webview2::Controller* controller) {
     }
   }
   set_up_view();
-  if (auto owner = window_.lock(); owner && !owner->gone()) {
-    RECT client{};
-    GetClientRect(owner->handle(), &client);
-    // The window's own size message puts the band of a frameless window back.
-    bounds_ = bounds_.right > bounds_.left ? bounds_ : client;
-  }
-  controller_->put_Bounds(bounds_);
+  controller_->put_Bounds(bounds_);  // the window's, kept while the controller was on its way
   controller_->put_IsVisible(TRUE);
 }
 

@@ -97,7 +97,10 @@ Result<std::shared_ptr<Win32ShellWindow>> Win32ShellWindow::create(Win32ShellApp
   }
   // Applies the frameless client area before anything is shown.
   SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-  if (app.environment()) self->host_ = WebViewHost::start(app, self, spec);
+  if (app.environment()) {
+    self->host_ = WebViewHost::start(app, self, spec);
+    self->host_->set_bounds(self->view_bounds());
+  }
   if (spec.visible) ShowWindow(window, SW_SHOW);
   return self;
 }
