@@ -22,8 +22,8 @@ TEST(PngDeflate, JoinedPiecesInflateToTheInput) {
         auto stream = png::zlib_compress(data.data(), data.size(), level, pieces);
         ASSERT_TRUE(stream.ok()) << stream.error();
         std::vector<std::uint8_t> back(data.size() + 16);
-        uLongf size = back.size();
-        ASSERT_EQ(uncompress(back.data(), &size, stream->buffer.data(), stream->size), Z_OK);
+        auto size = static_cast<uLongf>(back.size());
+        ASSERT_EQ(uncompress(back.data(), &size, stream->buffer.data(), static_cast<uLong>(stream->size)), Z_OK);
         back.resize(size);
         EXPECT_TRUE(back == data);
       }

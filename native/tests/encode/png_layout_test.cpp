@@ -64,8 +64,8 @@ TEST(PngLayout, HoldsExactlyHeaderDataAndEnd) {
 
   const std::size_t row = 203 * 4 + 1;
   std::vector<std::uint8_t> raw(row * 77 + 1);
-  uLongf raw_size = raw.size();
-  ASSERT_EQ(uncompress(raw.data(), &raw_size, chunks[1].data.data(), chunks[1].data.size()), Z_OK);
+  auto raw_size = static_cast<uLongf>(raw.size());
+  ASSERT_EQ(uncompress(raw.data(), &raw_size, chunks[1].data.data(), static_cast<uLong>(chunks[1].data.size())), Z_OK);
   ASSERT_EQ(raw_size, row * 77);
   for (std::size_t y = 0; y < 77; ++y) {
     std::uint8_t filter = raw[y * row];

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "tray/icons/icon_files.h"
 
@@ -36,9 +36,9 @@ RgbaImage decode_bitmap(const std::vector<std::uint8_t>& b, std::size_t at, std:
 }
 
 TEST(IconFiles, IcoHoldsTheSevenSizesWithTheWindowIconFirst) {
-  std::string folder_name = (std::filesystem::temp_directory_path() / "pictavo-icons-XXXXXX").string();
-  ASSERT_NE(mkdtemp(folder_name.data()), nullptr);
-  std::filesystem::path folder = folder_name;
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("pictavo-icons-" + std::to_string(std::random_device()()));
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
   auto ico = ico_file_bytes(folder);
   ASSERT_TRUE(ico.ok()) << ico.error();
   const std::vector<std::uint8_t>& b = *ico;

@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <random>
 #include <system_error>
 #include <utility>
 
 #include "base/os_error_text.h"
 #include "base/posix/unique_fd.h"
+#include "base/temporary_name.h"
 
 namespace pictavo {
 
@@ -24,8 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kTemporaryInfix = ".tmp-";
-constexpr std::size_t kTemporaryRandomLength = 12;
 constexpr int kMaxLinkHops = 40;
 constexpr int kMaxSetAsideCounter = 1000;
 
@@ -74,15 +72,6 @@ Result<Fd> open_folder(const fs::path& folder) {
   Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.valid()) return errno_error(errno);
   return dir;
-}
-
-std::string random_letters() {
-  static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device source;
-  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
-  std::string letters;
-  for (std::size_t i = 0; i < kTemporaryRandomLength; ++i) letters.push_back(kAlphabet[pick(source)]);
-  return letters;
 }
 
 Status write_all(int fd, std::string_view text) {
@@ -179,7 +168,7 @@ Status replace_file(const fs::path& path, std::string_view text) {
   std::string temporary;
   Fd file;
   for (int attempt = 0; attempt < 16 && !file.valid(); ++attempt) {
-    temporary = name + std::string(kTemporaryInfix) + random_letters();
+    temporary = new_temporary_name(name);
     file = Fd(::openat(dir->get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                        mode ? 0600 : 0666));
     if (!file.valid() && errno != EEXIST) return errno_error(errno);
@@ -214,12 +203,6 @@ Result<fs::path> set_aside(const fs::path& path, std::int64_t seconds) {
     if (errno != EEXIST) return errno_error(errno);
   }
   return errno_error(EEXIST);
-}
-
-bool is_temporary_name(std::string_view file_name, std::string_view target_name) {
-  if (file_name.size() != target_name.size() + kTemporaryInfix.size() + kTemporaryRandomLength) return false;
-  if (file_name.substr(0, target_name.size()) != target_name) return false;
-  return file_name.substr(target_name.size(), kTemporaryInfix.size()) == kTemporaryInfix;
 }
 
 void remove_stale_temporaries(const fs::path& path) {

@@ -1,0 +1,26 @@
+// The system's message for a GetLastError code, as the user sees it everywhere else in Windows.
+#include <windows.h>
+
+#include <string>
+
+#include "base/os_error_text.h"
+#include "base/windows/wide_text.h"
+
+namespace pictavo {
+
+std::string system_error_text(int code) {
+  wchar_t* buffer = nullptr;
+  const DWORD length =
+      ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring message(buffer != nullptr ? buffer : L"", length);
+  if (buffer != nullptr) ::LocalFree(buffer);
+  // The messages end in a line break (and some in spaces before it).
+  while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ')) {
+    message.pop_back();
+  }
+  if (message.empty()) message = L"Unknown error";
+  return os_error_text(windows::utf8_from_wide(message), code);
+}
+
+}  // namespace pictavo
