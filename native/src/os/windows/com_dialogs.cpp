@@ -6,9 +6,9 @@
 #include <string>
 #include <system_error>
 
+#include "base/windows/wide_text.h"
 #include "os/dialogs.h"
 #include "os/windows/win32_handles.h"
-#include "os/windows/win32_text.h"
 
 namespace pictavo::os {
 
@@ -55,11 +55,11 @@ class ComDialogs : public Dialogs {
     if (FAILED(CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(dialog.put())))) {
       return std::nullopt;
     }
-    const std::wstring title = wide_from_utf8(request.title);
-    const std::wstring name = wide_from_utf8(request.proposed_name);
-    const std::wstring filter_name = wide_from_utf8(request.filter_name);
-    const std::wstring filter_pattern = wide_from_utf8(request.filter_pattern);
-    const std::wstring extension = wide_from_utf8(request.default_extension);
+    const std::wstring title = pictavo::windows::wide_from_utf8(request.title);
+    const std::wstring name = pictavo::windows::wide_from_utf8(request.proposed_name);
+    const std::wstring filter_name = pictavo::windows::wide_from_utf8(request.filter_name);
+    const std::wstring filter_pattern = pictavo::windows::wide_from_utf8(request.filter_pattern);
+    const std::wstring extension = pictavo::windows::wide_from_utf8(request.default_extension);
     dialog->SetTitle(title.c_str());
     set_start_folder(*dialog.get(), request.start_folder);
     dialog->SetFileName(name.c_str());
@@ -81,7 +81,7 @@ class ComDialogs : public Dialogs {
     FILEOPENDIALOGOPTIONS options = 0;
     if (FAILED(dialog->GetOptions(&options))) return std::nullopt;
     if (FAILED(dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM))) return std::nullopt;
-    const std::wstring title = wide_from_utf8(request.title);
+    const std::wstring title = pictavo::windows::wide_from_utf8(request.title);
     dialog->SetTitle(title.c_str());
     set_start_folder(*dialog.get(), request.start_folder);
     return show(*dialog.get());

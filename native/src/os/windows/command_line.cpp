@@ -1,6 +1,5 @@
 #include "os/windows/command_line.h"
-
-#include "os/windows/win32_text.h"
+#include "base/windows/wide_text.h"
 
 namespace pictavo::os::windows {
 
@@ -36,7 +35,7 @@ std::wstring command_line(const std::filesystem::path& program, const std::vecto
   std::wstring line = L"\"" + program.wstring() + L"\"";
   for (const auto& argument : arguments) {
     line.push_back(L' ');
-    append_argument(line, wide_from_utf8(argument));
+    append_argument(line, pictavo::windows::wide_from_utf8(argument));
   }
   return line;
 }

@@ -5,19 +5,38 @@
 #include <dwmapi.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/pixels.h"
+#include "base/windows/wide_text.h"
 #include "os/screen.h"
 #include "os/windows/win32_handles.h"
-#include "os/windows/win32_text.h"
 
 namespace pictavo::os {
 
 namespace windows {
 
 namespace {
+
+// The system's message for the code, a blank and the code as an HRESULT in parentheses; the code
+// alone when the system has no message.
+std::string hresult_error_text(DWORD code) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(HRESULT_FROM_WIN32(code)));
+  wchar_t* raw = nullptr;
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
+  std::wstring message(raw != nullptr ? raw : L"", length);
+  if (raw != nullptr) LocalFree(raw);
+  while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ')) {
+    message.pop_back();
+  }
+  if (message.empty()) return hex;
+  return pictavo::windows::utf8_from_wide(message) + " (" + hex + ")";
+}
 
 // The section's bitmap stays selected into the memory context while this lives.
 class Selection {
@@ -58,7 +77,8 @@ BOOL CALLBACK enum_window_proc(HWND window, LPARAM gathered) {
   title.resize(static_cast<std::size_t>(copied));
   RECT rect{};
   if (!outer_rect(window, rect)) return TRUE;
-  out.push_back(ListedWindow{ScreenRect{rect.left, rect.top, rect.right, rect.bottom}, utf8_from_wide(title)});
+  out.push_back(
+      ListedWindow{ScreenRect{rect.left, rect.top, rect.right, rect.bottom}, pictavo::windows::utf8_from_wide(title)});
   return TRUE;
 }
 

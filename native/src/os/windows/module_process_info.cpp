@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "base/os_error_text.h"
 #include "os/process_info.h"
-#include "os/windows/win32_text.h"
 
 namespace pictavo::os {
 
@@ -22,13 +22,13 @@ class ModuleProcessInfo : public ProcessInfo {
     for (;;) {
       const auto size = static_cast<DWORD>(buffer.size());
       const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), size);
-      if (length == 0) return make_error(os_error_text(GetLastError()));
+      if (length == 0) return make_error(system_error_text(static_cast<int>(GetLastError())));
       // A path that fills the buffer was cut short.
       if (length < size) {
         buffer.resize(length);
         return std::filesystem::path(buffer);
       }
-      if (size >= kLongestPath) return make_error(os_error_text(ERROR_INSUFFICIENT_BUFFER));
+      if (size >= kLongestPath) return make_error(system_error_text(static_cast<int>(ERROR_INSUFFICIENT_BUFFER)));
       buffer.resize(std::min<std::size_t>(buffer.size() * 2, kLongestPath));
     }
   }

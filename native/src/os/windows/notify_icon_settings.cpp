@@ -5,9 +5,10 @@
 
 #include <string>
 
+#include "base/os_error_text.h"
+#include "base/windows/wide_text.h"
 #include "os/tray_icon_settings.h"
 #include "os/windows/win32_handles.h"
-#include "os/windows/win32_text.h"
 
 namespace pictavo::os {
 
@@ -37,7 +38,7 @@ class NotifyIconEntry : public TrayIconEntry {
       // The stored text may or may not carry its terminating NUL.
       text.resize(bytes / sizeof(wchar_t));
       while (!text.empty() && text.back() == L'\0') text.pop_back();
-      return utf8_from_wide(text);
+      return pictavo::windows::utf8_from_wide(text);
     }
   }
 
@@ -45,7 +46,7 @@ class NotifyIconEntry : public TrayIconEntry {
     const DWORD one = 1;
     const LSTATUS written =
         RegSetValueExW(key_.get(), L"IsPromoted", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
-    if (written != ERROR_SUCCESS) return make_error(os_error_text(static_cast<DWORD>(written)));
+    if (written != ERROR_SUCCESS) return make_error(system_error_text(static_cast<int>(written)));
     return {};
   }
 
@@ -78,7 +79,7 @@ class NotifyIconSettings : public TrayIconSettings {
   Result<std::unique_ptr<TrayIconEntries>> open_entries() override {
     HKEY raw = nullptr;
     const LSTATUS opened = RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, kAccess, &raw);
-    if (opened != ERROR_SUCCESS) return make_error(os_error_text(static_cast<DWORD>(opened)));
+    if (opened != ERROR_SUCCESS) return make_error(system_error_text(static_cast<int>(opened)));
     return std::unique_ptr<TrayIconEntries>(std::make_unique<NotifyIconEntries>(RegistryKey(raw)));
   }
 };

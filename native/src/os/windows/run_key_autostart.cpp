@@ -3,10 +3,11 @@
 
 #include <string>
 
+#include "base/os_error_text.h"
+#include "base/windows/wide_text.h"
 #include "os/autostart.h"
 #include "os/windows/command_line.h"
 #include "os/windows/win32_handles.h"
-#include "os/windows/win32_text.h"
 
 namespace pictavo::os {
 
@@ -19,7 +20,7 @@ constexpr const wchar_t* kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersio
 // The value is named after the program: the last part of its reverse-domain identifier.
 std::wstring value_name(const std::string& identifier) {
   const std::size_t dot = identifier.rfind('.');
-  return wide_from_utf8(dot == std::string::npos ? identifier : identifier.substr(dot + 1));
+  return pictavo::windows::wide_from_utf8(dot == std::string::npos ? identifier : identifier.substr(dot + 1));
 }
 
 class RunKeyAutostart : public Autostart {
@@ -33,7 +34,7 @@ class RunKeyAutostart : public Autostart {
     const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
     const LSTATUS written =
         RegSetValueExW(key->get(), name_.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()), bytes);
-    if (written != ERROR_SUCCESS) return make_error(os_error_text(static_cast<DWORD>(written)));
+    if (written != ERROR_SUCCESS) return make_error(system_error_text(static_cast<int>(written)));
     return {};
   }
 
@@ -44,7 +45,7 @@ class RunKeyAutostart : public Autostart {
     // A value that is not there is already what was asked; any other failure leaves the
     // program starting at sign-in and must not read as success.
     if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND) {
-      return make_error(os_error_text(static_cast<DWORD>(deleted)));
+      return make_error(system_error_text(static_cast<int>(deleted)));
     }
     return {};
   }
@@ -54,7 +55,7 @@ class RunKeyAutostart : public Autostart {
     HKEY raw = nullptr;
     const LSTATUS opened = RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                                            KEY_ALL_ACCESS, nullptr, &raw, nullptr);
-    if (opened != ERROR_SUCCESS) return make_error(os_error_text(static_cast<DWORD>(opened)));
+    if (opened != ERROR_SUCCESS) return make_error(system_error_text(static_cast<int>(opened)));
     return RegistryKey(raw);
   }
 

@@ -8,9 +8,9 @@
 #include <ctime>
 #include <system_error>
 
+#include "base/os_error_text.h"
 #include "os/desktop.h"
 #include "os/windows/win32_handles.h"
-#include "os/windows/win32_text.h"
 
 namespace pictavo::os {
 
@@ -38,7 +38,7 @@ class ShellDesktop : public Desktop {
   Status open_folder(const std::filesystem::path& folder) override {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
-    if (error) return make_error(os_error_text(static_cast<DWORD>(error.value())));
+    if (error) return make_error(os_error_text(error.message(), error.value()));
     // Handed over as the item to open, never inside a command line, so that no folder name
     // can read as a switch of the file manager. The shell's handlers want COM on this thread.
     ComApartment apartment;
@@ -48,7 +48,7 @@ class ShellDesktop : public Desktop {
     request.lpVerb = L"open";
     request.lpFile = absolute.c_str();
     request.nShow = SW_SHOWNORMAL;
-    if (!ShellExecuteExW(&request)) return make_error(os_error_text(GetLastError()));
+    if (!ShellExecuteExW(&request)) return make_error(system_error_text(static_cast<int>(GetLastError())));
     return {};
   }
 };

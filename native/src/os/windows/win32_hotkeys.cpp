@@ -6,8 +6,8 @@
 #include <mutex>
 #include <set>
 
+#include "base/os_error_text.h"
 #include "os/hotkeys.h"
-#include "os/windows/win32_text.h"
 
 namespace pictavo::os {
 
@@ -51,7 +51,7 @@ class Win32HotkeyListener : public HotkeyListener {
     // Without a window the system would keep a second registration under the same id.
     if (registered_.count(id) != 0) return make_error("The hotkey id is already registered");
     if (!RegisterHotKey(nullptr, id, combination.modifiers, combination.key)) {
-      return make_error(os_error_text(GetLastError()));
+      return make_error(system_error_text(static_cast<int>(GetLastError())));
     }
     registered_.insert(id);
     return {};
@@ -89,7 +89,8 @@ class Win32Hotkeys : public Hotkeys {
       std::lock_guard lock(directory_->mutex);
       if (directory_->threads.count(thread_id) == 0) return make_error("No hotkey listener runs on that thread");
     }
-    if (!PostThreadMessageW(thread_id, kHotkeyReloadMessage, 0, 0)) return make_error(os_error_text(GetLastError()));
+    if (!PostThreadMessageW(thread_id, kHotkeyReloadMessage, 0, 0))
+      return make_error(system_error_text(static_cast<int>(GetLastError())));
     return {};
   }
 
