@@ -2,7 +2,6 @@
 // the queue of the thread that registered them, and a reload is a thread message to that queue.
 #include <windows.h>
 
-#include <map>
 #include <mutex>
 #include <set>
 
