@@ -65,6 +65,17 @@ def windows_of_size(s, title, size):
     return found
 
 
+def window_census(s):
+    """What is mapped, for a failure message: every visible Pictavo window with its geometry."""
+    found = []
+    for window in s.visible_windows("Pictavo"):
+        try:
+            found.append("%d at %s" % (window, s.geometry(window)))
+        except (KeyError, ValueError):
+            found.append("%d (gone)" % window)
+    return "mapped Pictavo windows: " + (", ".join(found) or "none")
+
+
 def main_shown(s):
     return (windows_of_size(s, "Pictavo", MAIN_SIZE) or [None])[0]
 
@@ -86,7 +97,9 @@ def start_with_card(s, program, cards, tool, ready_tag, count):
     retry = time.monotonic() + RETRY_AFTER
     while count_reports(program, ready_tag) < count:
         check(program.alive(), "the program ended:\n" + program.stderr())
-        check(time.monotonic() < deadline, "round %d: %s never came" % (count, ready_tag))
+        if time.monotonic() >= deadline:
+            s.screenshot("round-%d-%s-missing" % (count, ready_tag))
+            check(False, "round %d: %s never came (%s)" % (count, ready_tag, window_census(s)))
         if time.monotonic() > retry and main_shown(s):
             click_card(s, cards, tool)  # the click never reached the page
             retry = time.monotonic() + RETRY_AFTER
