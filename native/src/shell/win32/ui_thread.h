@@ -1,0 +1,65 @@
+#pragma once
+// The UI thread: a message-only window on it receives the work other threads post, in the
+// order posted; work for it can also be run there and waited for.
+#include <windows.h>
+
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <type_traits>
+#include <utility>
+
+namespace pictavo::shell::win32 {
+
+class UiThread {
+ public:
+  // On the thread that runs the message loop.
+  UiThread();
+  UiThread(const UiThread&) = delete;
+  UiThread& operator=(const UiThread&) = delete;
+  ~UiThread();
+
+  bool ready() const { return window_ != nullptr; }
+  bool is_current() const { return GetCurrentThreadId() == thread_id_; }
+  DWORD thread_id() const { return thread_id_; }
+
+  // Always queued, also from the UI thread; false when it could not be posted.
+  bool post(std::function<void()> work);
+
+  // On the UI thread at once; elsewhere posted and awaited.
+  template <class F>
+  auto call(F work) -> std::invoke_result_t<F> {
+    using T = std::invoke_result_t<F>;
+    if (is_current()) return work();
+    auto promise = std::make_shared<std::promise<T>>();
+    auto future = promise->get_future();
+    post([promise, work = std::move(work)]() mutable {
+      if constexpr (std::is_void_v<T>) {
+        work();
+        promise->set_value();
+      } else {
+        promise->set_value(work());
+      }
+    });
+    return future.get();
+  }
+
+  // Runs the thread's messages until WM_QUIT; its code is the answer.
+  int run_loop();
+  // Ends the loop with `code`, from any thread.
+  bool quit(int code);
+
+ private:
+  static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  void run_next();
+
+  DWORD thread_id_;
+  HWND window_ = nullptr;
+  std::mutex mutex_;
+  std::deque<std::function<void()>> queue_;
+  bool signalled_ = false;  // a run message is on its way
+};
+
+}  // namespace pictavo::shell::win32

@@ -1,0 +1,129 @@
+#include "shell/win32/win32_shell_app.h"
+
+#include <knownfolders.h>
+
+#include <cstdio>
+
+#include "shell/win32/notify_icon_tray.h"
+#include "shell/win32/user_folders.h"
+#include "shell/win32/win32_shell_window.h"
+#include "shell/win32/window_icon.h"
+
+namespace pictavo::shell::win32 {
+namespace {
+
+void register_window_class() {
+  WNDCLASSEXW type{};
+  type.cbSize = sizeof type;
+  type.style = CS_HREDRAW | CS_VREDRAW;
+  type.lpfnWndProc = Win32ShellWindow::window_procedure;
+  type.hInstance = GetModuleHandleW(nullptr);
+  type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  type.lpszClassName = kWindowClass;
+  RegisterClassExW(&type);  // already there from an earlier application of this process: fine
+}
+
+}  // namespace
+
+Win32ShellApp::Win32ShellApp(ShellBuilder builder, AppConfig config)
+    : builder_(std::move(builder)), config_(std::move(config)) {
+  register_window_class();
+  if (config_.window_icon) icon_.reset(icon_from_image(*config_.window_icon));
+}
+
+WindowPtr Win32ShellApp::find_window(std::string_view label) {
+  std::lock_guard lock(windows_mutex_);
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+Result<WindowPtr> Win32ShellApp::create_window(const WindowSpec& spec) {
+  if (!ui_.is_current() && !ui_.ready()) return make_error("The shell's UI thread is not running");
+  return ui_.call([this, spec]() { return create_window_here(spec); });
+}
+
+Result<WindowPtr> Win32ShellApp::create_window_here(const WindowSpec& spec) {
+  if (spec.label.empty()) return make_error("A window needs a label");
+  if (find_window(spec.label)) return make_error("A window labelled " + spec.label + " already exists");
+  auto created = Win32ShellWindow::create(*this, spec);
+  if (!created) return std::move(created).take_error();
+  std::lock_guard lock(windows_mutex_);
+  windows_[spec.label] = *created;
+  return WindowPtr(*created);
+}
+
+void Win32ShellApp::forget_window(const std::string& label, const Win32ShellWindow* window) {
+  std::lock_guard lock(windows_mutex_);
+  auto it = windows_.find(label);
+  if (it != windows_.end() && it->second.get() == window) windows_.erase(it);
+}
+
+void Win32ShellApp::run_blocking_job(std::function<void()> job) { jobs_.run(std::move(job)); }
+
+Result<std::filesystem::path> Win32ShellApp::app_config_folder() {
+  return known_folder_with(FOLDERID_RoamingAppData, config_.identifier);
+}
+
+Result<std::filesystem::path> Win32ShellApp::app_cache_folder() {
+  return known_folder_with(FOLDERID_LocalAppData, config_.identifier);
+}
+
+TrayPtr Win32ShellApp::find_tray(std::string_view id) {
+  std::lock_guard lock(trays_mutex_);
+  auto it = trays_.find(id);
+  return it == trays_.end() ? nullptr : it->second;
+}
+
+Result<TrayPtr> Win32ShellApp::create_tray(TraySpec spec) {
+  return ui_.call([this, spec = std::move(spec)]() mutable -> Result<TrayPtr> {
+    if (find_tray(spec.id)) return make_error("A tray icon with the id " + spec.id + " already exists");
+    const std::string id = spec.id;
+    auto created = NotifyIconTray::create(*this, std::move(spec),
+                                          [this](std::function<void()> work) { return ui_.post(std::move(work)); });
+    if (!created) return std::move(created).take_error();
+    std::lock_guard lock(trays_mutex_);
+    trays_[id] = *created;
+    return TrayPtr(*created);
+  });
+}
+
+Result<MenuEntry> Win32ShellApp::icon_menu_item(std::string id, std::string label, bool enabled, RgbaImage picture,
+                                                std::optional<std::string> accelerator) {
+  return make_icon_menu_item(std::move(id), std::move(label), enabled, std::move(picture), std::move(accelerator));
+}
+
+Result<MenuEntry> Win32ShellApp::menu_separator() { return make_menu_separator(); }
+
+Result<Menu> Win32ShellApp::create_menu(std::vector<MenuEntry> entries) { return make_menu(std::move(entries)); }
+
+bool Win32ShellApp::request_exit(int code) {
+  exit_code_ = code;
+  return ui_.quit(code);
+}
+
+void Win32ShellApp::release_shell_resources() {
+  ui_.call([this] {
+    std::map<std::string, std::shared_ptr<Win32ShellWindow>, std::less<>> windows;
+    {
+      std::lock_guard lock(windows_mutex_);
+      windows = windows_;
+    }
+    for (auto& [label, window] : windows) window->destroy_now();
+    std::map<std::string, TrayPtr, std::less<>> trays;
+    {
+      std::lock_guard lock(trays_mutex_);
+      trays.swap(trays_);
+    }
+    trays.clear();  // each icon leaves the notification area as it goes
+    guard_.reset();
+  });
+}
+
+void Win32ShellApp::exit_process(int code) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Workers are detached and may still run; leave without running static destructors under them.
+  ExitProcess(static_cast<UINT>(code));
+}
+
+}  // namespace pictavo::shell::win32

@@ -1,0 +1,424 @@
+#include "shell/win32/win32_shell_window.h"
+
+#include <dwmapi.h>
+#include <shobjidl.h>
+#include <windowsx.h>
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+#include "base/utf8_path.h"
+#include "shell/win32/com_ptr.h"
+#include "shell/win32/web_view_host.h"
+#include "shell/win32/wide_text.h"
+#include "shell/win32/win32_error.h"
+#include "shell/win32/win32_shell_app.h"
+
+namespace pictavo::shell::win32 {
+namespace {
+
+Error gone_error() { return make_error("The window has been closed"); }
+
+UINT dpi_of_monitor(HMONITOR monitor) {
+  using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  static const auto get = [] {
+    HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return shcore ? reinterpret_cast<GetDpiForMonitorFunction>(
+                        reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
+                  : nullptr;
+  }();
+  UINT x = 0, y = 0;
+  if (get && monitor && SUCCEEDED(get(monitor, 0 /* effective */, &x, &y)) && x != 0) return x;
+  HDC screen = GetDC(nullptr);
+  UINT dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
+  ReleaseDC(nullptr, screen);
+  return dpi ? dpi : static_cast<UINT>(kDefaultDpi);
+}
+
+// Changes whether the window has a taskbar button now, not only at its next show.
+void set_taskbar_button(HWND window, bool present) {
+  ComPtr<ITaskbarList> taskbar;
+  if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList,
+                              reinterpret_cast<void**>(taskbar.put()))) ||
+      FAILED(taskbar->HrInit())) {
+    return;
+  }
+  if (present) taskbar->AddTab(window);
+  else taskbar->DeleteTab(window);
+}
+
+}  // namespace
+
+Win32ShellWindow::Win32ShellWindow(Win32ShellApp& app, const WindowSpec& spec)
+    : app_(app),
+      label_(spec.label),
+      frame_(frame_style(spec)),
+      decorations_(spec.decorations),
+      resizable_(spec.resizable),
+      maximizable_(spec.maximizable),
+      shadow_(spec.shadow),
+      min_inner_(spec.min_inner_size) {}
+
+Win32ShellWindow::~Win32ShellWindow() {
+  if (host_) host_->close();
+  if (HWND window = std::exchange(window_, nullptr)) {
+    // Nothing of this object is reachable from the window's last messages.
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    DestroyWindow(window);
+  }
+  if (background_) DeleteObject(background_);
+}
+
+Result<std::shared_ptr<Win32ShellWindow>> Win32ShellWindow::create(Win32ShellApp& app, const WindowSpec& spec) {
+  std::shared_ptr<Win32ShellWindow> self(new Win32ShellWindow(app, spec));
+  if (spec.background && !spec.transparent) {
+    self->background_ = CreateSolidBrush(RGB(spec.background->red, spec.background->green, spec.background->blue));
+  }
+  HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(primary, &monitor);
+  RECT frame = initial_frame(spec, self->frame_, monitor.rcWork, dpi_of_monitor(primary));
+
+  HWND window = CreateWindowExW(self->frame_.ex_style, kWindowClass, to_wide(spec.title).c_str(), self->frame_.style,
+                                frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), self.get());
+  if (!window) return make_error("The window cannot be created: " + win32_error_text(GetLastError()));
+  if (HICON icon = app.window_icon()) {
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+  }
+  if (!spec.decorations && spec.shadow && !spec.transparent) {
+    // A frameless window keeps the system's drop shadow through a sliver of glass frame.
+    MARGINS margins{1, 1, 1, 1};
+    DwmExtendFrameIntoClientArea(window, &margins);
+  }
+  // Applies the frameless client area before anything is shown.
+  SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (app.environment()) {
+    self->host_ = WebViewHost::start(app, self, spec);
+    self->host_->set_bounds(self->view_bounds());
+  }
+  if (spec.visible) ShowWindow(window, SW_SHOW);
+  return self;
+}
+
+UINT Win32ShellWindow::dpi() const {
+  return window_ ? dpi_of_monitor(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST))
+                 : static_cast<UINT>(kDefaultDpi);
+}
+
+Status Win32ShellWindow::request(std::function<void(Win32ShellWindow&)> action) {
+  if (app_.ui().is_current()) {
+    if (gone()) return gone_error();
+    action(*this);
+    return {};
+  }
+  bool posted = app_.ui().post([self = shared_from_this(), action = std::move(action)] {
+    if (!self->gone()) action(*self);
+  });
+  if (!posted) return make_error("The request cannot be posted to the window " + label_);
+  return {};
+}
+
+Status Win32ShellWindow::minimize() {
+  return request([](Win32ShellWindow& w) { ShowWindow(w.window_, SW_MINIMIZE); });
+}
+
+Status Win32ShellWindow::restore() {
+  // Only undoes a minimise: a maximised window stays maximised.
+  return request([](Win32ShellWindow& w) {
+    if (IsIconic(w.window_)) ShowWindow(w.window_, SW_RESTORE);
+  });
+}
+
+Status Win32ShellWindow::show() {
+  return request([](Win32ShellWindow& w) { ShowWindow(w.window_, SW_SHOW); });
+}
+
+Status Win32ShellWindow::hide() {
+  return request([](Win32ShellWindow& w) { ShowWindow(w.window_, SW_HIDE); });
+}
+
+Status Win32ShellWindow::close() {
+  // Always posted, so that listeners see it from the loop and may keep the window.
+  if (!app_.ui().post([self = shared_from_this()] { self->deliver_close(); })) {
+    return make_error("The request cannot be posted to the window " + label_);
+  }
+  return {};
+}
+
+Status Win32ShellWindow::focus() {
+  return request([](Win32ShellWindow& w) {
+    if (!IsWindowVisible(w.window_) || IsIconic(w.window_) || GetForegroundWindow() == w.window_) return;
+    SetForegroundWindow(w.window_);
+    SetFocus(w.window_);
+  });
+}
+
+Status Win32ShellWindow::set_topmost(bool on) {
+  return request([on](Win32ShellWindow& w) {
+    SetWindowPos(w.window_, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  });
+}
+
+Status Win32ShellWindow::set_taskbar_hidden(bool hidden) {
+  return request([hidden](Win32ShellWindow& w) {
+    auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(w.window_, GWL_EXSTYLE));
+    ex_style = hidden ? (ex_style | WS_EX_TOOLWINDOW) & ~static_cast<DWORD>(WS_EX_APPWINDOW)
+                      : ex_style & ~static_cast<DWORD>(WS_EX_TOOLWINDOW);
+    SetWindowLongPtrW(w.window_, GWL_EXSTYLE, static_cast<LONG_PTR>(ex_style));
+    if (IsWindowVisible(w.window_)) set_taskbar_button(w.window_, !hidden);
+  });
+}
+
+void Win32ShellWindow::resize_inner(SIZE inner) {
+  SIZE outer = outer_size(inner, frame_, decorations_, dpi());
+  SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+Status Win32ShellWindow::resize(PhysicalSize inner) {
+  return request([inner](Win32ShellWindow& w) {
+    w.resize_inner({static_cast<LONG>(inner.width), static_cast<LONG>(inner.height)});
+  });
+}
+
+Status Win32ShellWindow::resize(LogicalSize inner) {
+  return request([inner](Win32ShellWindow& w) {
+    UINT dpi = w.dpi();
+    w.resize_inner({physical_of(inner.width, dpi), physical_of(inner.height, dpi)});
+  });
+}
+
+Status Win32ShellWindow::move_to(PhysicalPosition outer_top_left) {
+  return request([outer_top_left](Win32ShellWindow& w) {
+    SetWindowPos(w.window_, nullptr, outer_top_left.x, outer_top_left.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  });
+}
+
+Status Win32ShellWindow::set_min_inner_size(LogicalSize min_inner) {
+  return request([min_inner](Win32ShellWindow& w) { w.min_inner_ = min_inner; });
+}
+
+Result<double> Win32ShellWindow::query_scale_factor() {
+  return app_.ui().call([self = shared_from_this()]() -> Result<double> {
+    if (self->gone()) return gone_error();
+    return self->dpi() / kDefaultDpi;
+  });
+}
+
+Result<PhysicalPosition> Win32ShellWindow::query_outer_position() {
+  return app_.ui().call([self = shared_from_this()]() -> Result<PhysicalPosition> {
+    if (self->gone()) return gone_error();
+    RECT frame{};
+    if (!GetWindowRect(self->window_, &frame)) return make_error("The window has no position yet");
+    return PhysicalPosition{frame.left, frame.top};
+  });
+}
+
+Result<std::optional<MonitorInfo>> Win32ShellWindow::query_monitor() {
+  return app_.ui().call([self = shared_from_this()]() -> Result<std::optional<MonitorInfo>> {
+    if (self->gone()) return gone_error();
+    HMONITOR monitor = MonitorFromWindow(self->window_, MONITOR_DEFAULTTONULL);
+    MONITORINFO area{};
+    area.cbSize = sizeof area;
+    if (!monitor || !GetMonitorInfoW(monitor, &area)) return std::optional<MonitorInfo>{};
+    MonitorInfo info;
+    info.position = {area.rcMonitor.left, area.rcMonitor.top};
+    info.size = {static_cast<std::uint32_t>(area.rcMonitor.right - area.rcMonitor.left),
+                 static_cast<std::uint32_t>(area.rcMonitor.bottom - area.rcMonitor.top)};
+    info.scale_factor = dpi_of_monitor(monitor) / kDefaultDpi;
+    return std::optional<MonitorInfo>(info);
+  });
+}
+
+Result<NativeHandle> Win32ShellWindow::query_native_handle() {
+  return app_.ui().call([self = shared_from_this()]() -> Result<NativeHandle> {
+    if (self->gone()) return gone_error();
+    return reinterpret_cast<NativeHandle>(self->window_);
+  });
+}
+
+Status Win32ShellWindow::eval_page_script(const std::string& script) {
+  return request([script](Win32ShellWindow& w) {
+    if (w.host_) w.host_->run_script(script);
+  });
+}
+
+void Win32ShellWindow::listen_window_events(WindowListener listener) {
+  if (app_.ui().is_current()) {
+    listeners_.push_back(std::move(listener));
+    return;
+  }
+  app_.ui().post([self = shared_from_this(), listener = std::move(listener)]() mutable {
+    self->listeners_.push_back(std::move(listener));
+  });
+}
+
+void Win32ShellWindow::start_dragging() {
+  if (gone()) return;
+  // A press that has already ended must not start a move that waits for the next click.
+  if ((GetAsyncKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) & 0x8000) == 0) return;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  // The press belongs to the web view's own window; the move loop runs once this returns.
+  ReleaseCapture();
+  PostMessageW(window_, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(cursor.x, cursor.y));
+}
+
+void Win32ShellWindow::toggle_maximize() {
+  if (gone() || !maximizable_) return;
+  ShowWindow(window_, IsZoomed(window_) ? SW_RESTORE : SW_MAXIMIZE);
+}
+
+void Win32ShellWindow::destroy_now() {
+  if (window_) DestroyWindow(window_);
+}
+
+void Win32ShellWindow::deliver_close() {
+  if (gone()) return;
+  if (notify(WindowEventKind::close_requested)) return;
+  destroy_now();
+}
+
+bool Win32ShellWindow::notify(WindowEventKind kind) {
+  WindowEvent event(kind);
+  auto listeners = listeners_;  // a listener may add listeners
+  for (auto& listener : listeners) {
+    try {
+      listener(event);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "Pictavo: a window listener failed: %s\n", error.what());
+    }
+  }
+  return event.close_vetoed();
+}
+
+void Win32ShellWindow::destroyed() {
+  if (host_) host_->close();
+  host_.reset();
+  window_ = nullptr;
+  auto keep = weak_from_this().lock();  // the app's reference goes next
+  app_.forget_window(label_, this);
+  notify(WindowEventKind::destroyed);
+}
+
+RECT Win32ShellWindow::view_bounds() const {
+  RECT client{};
+  GetClientRect(window_, &client);
+  // A frameless window is sized from a band along its edges that the view leaves free.
+  if (!decorations_ && resizable_ && !IsZoomed(window_)) {
+    int band = MulDiv(kResizeBand, static_cast<int>(dpi()), static_cast<int>(kDefaultDpi));
+    InflateRect(&client, -band, -band);
+    if (client.right < client.left) client.right = client.left;
+    if (client.bottom < client.top) client.bottom = client.top;
+  }
+  return client;
+}
+
+LRESULT Win32ShellWindow::hit_test(LPARAM lparam) const {
+  if (decorations_) return DefWindowProcW(window_, WM_NCHITTEST, 0, lparam);
+  if (!resizable_ || IsZoomed(window_)) return HTCLIENT;
+  POINT point{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+  RECT frame{};
+  GetWindowRect(window_, &frame);
+  int band = MulDiv(kResizeBand, static_cast<int>(dpi()), static_cast<int>(kDefaultDpi));
+  bool left = point.x < frame.left + band, right = point.x >= frame.right - band;
+  bool top = point.y < frame.top + band, bottom = point.y >= frame.bottom - band;
+  if (top && left) return HTTOPLEFT;
+  if (top && right) return HTTOPRIGHT;
+  if (bottom && left) return HTBOTTOMLEFT;
+  if (bottom && right) return HTBOTTOMRIGHT;
+  if (left) return HTLEFT;
+  if (right) return HTRIGHT;
+  if (top) return HTTOP;
+  if (bottom) return HTBOTTOM;
+  return HTCLIENT;
+}
+
+LRESULT Win32ShellWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_NCCALCSIZE:
+      if (!decorations_ && wparam) {
+        // All client area; a maximised one stops at the work area instead of overhanging it.
+        if (IsZoomed(window_)) {
+          auto* sizes = reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam);
+          MONITORINFO monitor{};
+          monitor.cbSize = sizeof monitor;
+          if (GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) {
+            sizes->rgrc[0] = monitor.rcWork;
+          }
+        }
+        return 0;
+      }
+      break;
+    case WM_NCHITTEST: return hit_test(lparam);
+    case WM_GETMINMAXINFO:
+      if (min_inner_) {
+        UINT dpi_now = dpi();
+        SIZE least = outer_size({physical_of(min_inner_->width, dpi_now), physical_of(min_inner_->height, dpi_now)},
+                                frame_, decorations_, dpi_now);
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+        limits->ptMinTrackSize = {least.cx, least.cy};
+        return 0;
+      }
+      break;
+    case WM_SIZE:
+      if (host_) host_->set_bounds(view_bounds());
+      notify(WindowEventKind::resized);
+      return 0;
+    case WM_MOVE:
+      if (host_) host_->parent_moved();
+      notify(WindowEventKind::moved);
+      return 0;
+    case WM_ACTIVATE:
+      notify(LOWORD(wparam) == WA_INACTIVE ? WindowEventKind::unfocused : WindowEventKind::focused);
+      break;
+    case WM_SETFOCUS:
+      if (host_) host_->take_focus();
+      return 0;
+    case WM_ERASEBKGND:
+      if (background_) {
+        RECT client{};
+        GetClientRect(window_, &client);
+        FillRect(reinterpret_cast<HDC>(wparam), &client, background_);
+        return 1;
+      }
+      break;
+    case WM_DPICHANGED: {
+      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_CLOSE:
+      // The taskbar's or Alt+F4's close asks the listeners like a close request does.
+      deliver_close();
+      return 0;
+    case WM_DESTROY: destroyed(); return 0;
+    default: break;
+  }
+  return DefWindowProcW(window_, message, wparam, lparam);
+}
+
+LRESULT CALLBACK Win32ShellWindow::window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<Win32ShellWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<Win32ShellWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (message == WM_NCDESTROY) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  if (!self || self->window_ != window) return DefWindowProcW(window, message, wparam, lparam);
+  try {
+    return self->handle_message(message, wparam, lparam);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "Pictavo: %s\n", error.what());
+    return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+}  // namespace pictavo::shell::win32

@@ -1,0 +1,54 @@
+#include "shell/win32/window_frame.h"
+
+#include <cmath>
+
+namespace pictavo::shell::win32 {
+namespace {
+
+using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+
+}  // namespace
+
+FrameStyle frame_style(const WindowSpec& spec) {
+  FrameStyle frame;
+  if (spec.decorations) {
+    frame.style = WS_OVERLAPPEDWINDOW;
+    if (!spec.resizable) frame.style &= ~static_cast<DWORD>(WS_THICKFRAME);
+  } else {
+    // A taskbar button that minimises and restores, and snapping when it can be sized.
+    frame.style = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    if (spec.resizable) frame.style |= WS_THICKFRAME;
+  }
+  if (!spec.maximizable) frame.style &= ~static_cast<DWORD>(WS_MAXIMIZEBOX);
+  frame.style |= WS_CLIPCHILDREN;
+  if (spec.topmost) frame.ex_style |= WS_EX_TOPMOST;
+  if (spec.taskbar_hidden) frame.ex_style |= WS_EX_TOOLWINDOW;
+  if (spec.transparent) frame.ex_style |= WS_EX_NOREDIRECTIONBITMAP;
+  return frame;
+}
+
+int physical_of(double logical, UINT dpi) { return static_cast<int>(std::lround(logical * dpi / kDefaultDpi)); }
+
+SIZE outer_size(SIZE inner, const FrameStyle& style, bool decorations, UINT dpi) {
+  if (!decorations) return inner;
+  RECT rect{0, 0, inner.cx, inner.cy};
+  static const auto adjust = reinterpret_cast<AdjustForDpi>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+  if (adjust) adjust(&rect, style.style, FALSE, style.ex_style, dpi);
+  else AdjustWindowRectEx(&rect, style.style, FALSE, style.ex_style);
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+RECT initial_frame(const WindowSpec& spec, const FrameStyle& style, const RECT& work_area, UINT dpi) {
+  const double width = spec.inner_size ? spec.inner_size->width : kDefaultInnerWidth;
+  const double height = spec.inner_size ? spec.inner_size->height : kDefaultInnerHeight;
+  SIZE outer = outer_size({physical_of(width, dpi), physical_of(height, dpi)}, style, spec.decorations, dpi);
+  LONG left = work_area.left, top = work_area.top;
+  if (spec.centered) {
+    left += (work_area.right - work_area.left - outer.cx) / 2;
+    top += (work_area.bottom - work_area.top - outer.cy) / 2;
+  }
+  return {left, top, left + outer.cx, top + outer.cy};
+}
+
+}  // namespace pictavo::shell::win32

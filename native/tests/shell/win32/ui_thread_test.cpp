@@ -1,0 +1,83 @@
+#include "shell/win32/ui_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ui_wait.h"
+
+namespace pictavo::shell::win32 {
+namespace {
+
+using testing::pump_until;
+
+TEST(UiThread, WorkPostedFromAWorkerRunsOnTheUiThreadInOrder) {
+  UiThread ui;
+  ASSERT_TRUE(ui.ready());
+  std::vector<int> seen;
+  std::atomic<bool> wrong_thread{false};
+  const DWORD ui_id = GetCurrentThreadId();
+  std::thread worker([&] {
+    for (int i = 0; i < 200; ++i) {
+      EXPECT_TRUE(ui.post([&, i] {
+        if (GetCurrentThreadId() != ui_id) wrong_thread = true;
+        seen.push_back(i);
+      }));
+    }
+  });
+  worker.join();
+  ASSERT_TRUE(pump_until([&] { return seen.size() == 200; }));
+  EXPECT_FALSE(wrong_thread);
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(seen[static_cast<std::size_t>(i)], i);
+}
+
+TEST(UiThread, PostingOnTheUiThreadQueuesInsteadOfRunningAtOnce) {
+  UiThread ui;
+  bool ran = false;
+  ASSERT_TRUE(ui.post([&] { ran = true; }));
+  EXPECT_FALSE(ran);
+  ASSERT_TRUE(pump_until([&] { return ran; }));
+}
+
+TEST(UiThread, AQueryFromAWorkerWaitsForTheUiThreadsAnswer) {
+  UiThread ui;
+  EXPECT_EQ(ui.call([] { return 7; }), 7);  // on the UI thread itself: at once
+  std::atomic<DWORD> answered_on{0};
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    answered_on = ui.call([] { return GetCurrentThreadId(); });
+    done = true;
+  });
+  ASSERT_TRUE(pump_until([&] { return done.load(); }));
+  worker.join();
+  EXPECT_EQ(answered_on.load(), GetCurrentThreadId());
+}
+
+// A piece that runs a loop of its own (a dialog, a window move) lets the later pieces run
+// inside it, and still in their order.
+TEST(UiThread, PiecesPostedDuringANestedLoopKeepTheirOrder) {
+  UiThread ui;
+  std::vector<std::string> seen;
+  ui.post([&] {
+    seen.push_back("outer starts");
+    pump_until([&] { return seen.size() == 3; });
+    seen.push_back("outer ends");
+  });
+  ui.post([&] { seen.push_back("second"); });
+  ui.post([&] { seen.push_back("third"); });
+  ASSERT_TRUE(pump_until([&] { return seen.size() == 4; }));
+  EXPECT_EQ(seen, (std::vector<std::string>{"outer starts", "second", "third", "outer ends"}));
+}
+
+TEST(UiThread, QuitEndsTheLoopWithItsCode) {
+  UiThread ui;
+  std::thread worker([&] { ui.quit(42); });
+  EXPECT_EQ(ui.run_loop(), 42);
+  worker.join();
+}
+
+}  // namespace
+}  // namespace pictavo::shell::win32
