@@ -13,7 +13,8 @@ TEST(Utf8Path, TextsCrossIntoPathsAndBackUnchanged) {
   }
   // The path holds the named characters, whatever the platform's own form of them is.
   EXPECT_EQ(path_from_utf8("Bilder/Ünïcødé"), std::filesystem::path(u8"Bilder/Ünïcødé"));
-  EXPECT_EQ(utf8_from_path(std::filesystem::path(u8"写真") / u8"é.png"), "写真/é.png");
+  const std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+  EXPECT_EQ(utf8_from_path(std::filesystem::path(u8"写真") / u8"é.png"), "写真" + separator + "é.png");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "base/utf8_path.h"
 #include "capture/preview.h"
 #include "capture/save_folder.h"
 #include "capture_fixture.h"
@@ -25,9 +28,10 @@ TEST(GetPreview, DescribesTheRecordWithTheLiveSettings) {
   f.store_preview_image(3, 2);
   auto answer = get_preview(f.app);
   ASSERT_TRUE(answer.ok()) << answer.error();
-  EXPECT_EQ(answer->text, "{\"imagePath\":\"" + (f.frames / "preview-1-2.png").string() +
-                              "\",\"width\":3,\"height\":2,\"format\":\"WebP\",\"saveDirectory\":\"" +
-                              (f.dir.path() / "Pictures" / "Rovevoza").string() + "\",\"language\":\"nl\"}");
+  auto json_text = [](const std::filesystem::path& path) { return nlohmann::json(utf8_from_path(path)).dump(); };
+  EXPECT_EQ(answer->text, "{\"imagePath\":" + json_text(f.frames / "preview-1-2.png") +
+                              ",\"width\":3,\"height\":2,\"format\":\"WebP\",\"saveDirectory\":" +
+                              json_text(f.dir.path() / "Pictures" / "Rovevoza") + ",\"language\":\"nl\"}");
 }
 
 TEST(GetPreview, ABrokenSettingsLockCountsOnlyOnceThereIsARecord) {
@@ -44,6 +48,9 @@ struct FolderCase {
   std::string expected;  // "<pictures>" stands for the fake Pictures folder
 };
 
+// The separator the program adds is the platform's own.
+const std::string kSeparator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+
 class SaveDirectory : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(SaveDirectory, AddsOneSeparatorToAChosenFolder) {
@@ -56,13 +63,13 @@ TEST_P(SaveDirectory, AddsOneSeparatorToAChosenFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveDirectory,
-                         ::testing::Values(FolderCase{"/data/shots", true, "/data/shots/"},
+                         ::testing::Values(FolderCase{"/data/shots", true, "/data/shots" + kSeparator},
                                            FolderCase{"/data/shots/", true, "/data/shots/"},
                                            FolderCase{"D:\\Images\\", true, "D:\\Images\\"},
                                            FolderCase{"C:", true, "C:"}, FolderCase{"/", true, "/"},
-                                           FolderCase{std::nullopt, true, "/home/u/Pictures/Rovevoza"},
-                                           FolderCase{"", true, "/home/u/Pictures/Rovevoza"},
-                                           FolderCase{std::nullopt, false, "./Rovevoza"}));
+                                           FolderCase{std::nullopt, true, "/home/u/Pictures" + kSeparator + "Rovevoza"},
+                                           FolderCase{"", true, "/home/u/Pictures" + kSeparator + "Rovevoza"},
+                                           FolderCase{std::nullopt, false, "." + kSeparator + "Rovevoza"}));
 
 TEST(OpenPreviewWindow, CreatesItWithTheTitleOfTheLanguage) {
   for (auto [language, title] :

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "base/utf8_path.h"
 #include "capture/saving.h"
 #include "capture_fixture.h"
 
@@ -9,7 +12,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-std::string json_text(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+std::string json_text(const std::filesystem::path& path) { return nlohmann::json(utf8_from_path(path)).dump(); }
 
 struct SavingFixture : CaptureFixture {
   using CaptureFixture::CaptureFixture;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "config/app_config.h"
 #include "core/settings.h"
@@ -28,9 +29,11 @@ struct Marker {};  // stands for the capture subsystem's states
 class Setup : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/pictavo-setup-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    // A fresh folder of our own (create_directory is false for a name someone holds).
+    std::random_device random;
+    do {
+      folder_ = fs::temp_directory_path() / ("pictavo-setup-" + std::to_string(random()));
+    } while (!fs::create_directory(folder_));
     app_.config_folder = folder_ / "config";
     app_.cache_folder = folder_ / "cache";
     app_.add_window(config::main_window_spec());

@@ -1,4 +1,3 @@
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,17 +5,12 @@
 #include <memory>
 
 #include "capture/sound/capture_sound.h"
+#include "support/sha256.h"
 
 namespace pictavo {
 namespace {
 
-std::string sha256(const void* data, std::size_t size) {
-  GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
-  g_checksum_update(sum, static_cast<const guchar*>(data), static_cast<gssize>(size));
-  std::string hex = g_checksum_get_string(sum);
-  g_checksum_free(sum);
-  return hex;
-}
+std::string sha256(const void* data, std::size_t size) { return testing::sha256_hex(data, size); }
 
 std::vector<std::uint8_t> header_of(std::uint32_t data_size) {
   auto le = [](std::uint32_t v, int n) {

@@ -125,6 +125,12 @@ Status check_writable(const fs::path& path) {
   Target target = resolve_target(path);
   if (is_missing(target.error)) return {};
   if (target.error != 0) return error_of(target.error);
+  // Windows refuses to open a read-only file for writing; say so whoever asks (an administrator's
+  // open would pass, and the later replacement still fail).
+  const DWORD attributes = ::GetFileAttributesW(target.path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return error_of(ERROR_ACCESS_DENIED);
+  }
   UniqueHandle file(::CreateFileW(target.path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.valid()) return last_error();

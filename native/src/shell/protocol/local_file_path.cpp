@@ -1,5 +1,7 @@
 #include "shell/protocol/local_file_path.h"
 
+#include "base/utf8_path.h"
+
 namespace pictavo::shell::protocol {
 namespace {
 
@@ -47,8 +49,9 @@ std::optional<std::vector<std::string>> decode_segments(std::string_view url_pat
 std::vector<std::string> segments_of(const std::filesystem::path& path) {
   std::vector<std::string> out;
   for (const auto& part : path) {
-    if (part == "/" || part.empty() || part == ".") continue;
-    out.push_back(part.string());
+    // The root folder's separator ("/", or "\\" on Windows) is no segment; a drive ("C:") is.
+    if (part.empty() || part == "." || (part.has_root_directory() && !part.has_relative_path())) continue;
+    out.push_back(utf8_from_path(part));  // URL segments are UTF-8, whatever the platform's names are
   }
   return out;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8_path.h"
+
 namespace pictavo::shell::protocol {
 namespace {
 
@@ -52,6 +54,13 @@ TEST(LocalFilePath, RefusesWhatCouldLeadElsewhere) {
        }) {
     EXPECT_FALSE(local_path_below(path, c).has_value()) << path;
   }
+}
+
+TEST(LocalFilePath, ARootWithNonAsciiNamesMatchesItsUtf8Segments) {
+  auto got =
+      local_path_below("/home/J%C3%BCrgen/.cache/%E5%86%99/frames/a.bmp", path_from_utf8("/home/Jürgen/.cache/写"));
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(*got, (Segments{"frames", "a.bmp"}));
 }
 
 TEST(LocalFilePath, ARootGivenWithATrailingSeparatorIsTheSameRoot) {
