@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/utf8_path.h"
-#include "shell/win32/wide_text.h"
+#include "base/windows/wide_text.h"
 #include "shell/win32/win32_handles.h"
 
 namespace pictavo::shell::win32 {
@@ -40,7 +40,7 @@ std::vector<std::string> segments_of(const std::filesystem::path& root) {
 }
 
 bool same_name(const std::string& a, const std::string& b) {
-  std::wstring wa = to_wide(a), wb = to_wide(b);
+  std::wstring wa = windows::wide_from_utf8(a), wb = windows::wide_from_utf8(b);
   return CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size()), TRUE) ==
          CSTR_EQUAL;
 }

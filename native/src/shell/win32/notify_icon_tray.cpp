@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
+#include "base/windows/wide_text.h"
 #include "shell/win32/popup_menu.h"
 #include "shell/win32/tray_icon_events.h"
 #include "shell/win32/tray_pictures.h"
-#include "shell/win32/wide_text.h"
 #include "shell/win32/win32_error.h"
 #include "shell/win32/win32_handles.h"
 
@@ -30,7 +30,7 @@ Status check_picture(const RgbaImage& picture) {
 
 // The tooltip field holds 127 characters and the terminating null.
 std::wstring tip_text(const std::string& tooltip) {
-  std::wstring tip = to_wide(tooltip);
+  std::wstring tip = windows::wide_from_utf8(tooltip);
   if (tip.size() > 127) tip.resize(127);
   return tip;
 }

@@ -1,9 +1,9 @@
 #include "shell/win32/page_resources.h"
 
+#include "base/windows/wide_text.h"
 #include "shell/protocol/page_resolver.h"
 #include "shell/win32/local_file_scope.h"
 #include "shell/win32/page_origins.h"
-#include "shell/win32/wide_text.h"
 
 namespace pictavo::shell::win32 {
 
@@ -24,7 +24,7 @@ std::wstring header_lines(const protocol::PageResponse& response, bool cross_ori
   for (const auto& [name, value] : protocol::response_headers(response.content_type, cross_origin)) {
     lines += name + ": " + value + "\r\n";
   }
-  return to_wide(lines);
+  return windows::wide_from_utf8(lines);
 }
 
 const wchar_t* reason_phrase(int status) {

@@ -1,14 +1,14 @@
 #include "shell/win32/popup_menu.h"
 
+#include "base/windows/wide_text.h"
 #include "shell/win32/tray_pictures.h"
-#include "shell/win32/wide_text.h"
 #include "shell/win32/win32_error.h"
 
 namespace pictavo::shell::win32 {
 
 std::wstring menu_label(const std::string& label) {
   std::wstring escaped;
-  for (wchar_t c : to_wide(label)) {
+  for (wchar_t c : windows::wide_from_utf8(label)) {
     if (c == L'&') escaped.push_back(L'&');
     escaped.push_back(c);
   }

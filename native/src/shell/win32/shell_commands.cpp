@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "shell/win32/wide_text.h"
+#include "base/windows/wide_text.h"
 #include "shell/win32/win32_shell_window.h"
 
 namespace pictavo::shell::win32 {
@@ -74,7 +74,7 @@ std::string Win32ShellCommandWindow::title() const {
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   length = GetWindowTextW(window_.handle(), text.data(), length + 1);
   text.resize(static_cast<std::size_t>(std::max(length, 0)));
-  return to_utf8(text);
+  return windows::utf8_from_wide(text);
 }
 
 bool Win32ShellCommandWindow::dark_theme() const {

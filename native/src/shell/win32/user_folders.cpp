@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/utf8_path.h"
-#include "shell/win32/wide_text.h"
+#include "base/windows/wide_text.h"
 #include "shell/win32/win32_error.h"
 
 namespace pictavo::shell::win32 {

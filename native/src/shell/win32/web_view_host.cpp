@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/windows/wide_text.h"
 #include "shell/protocol/page_script.h"
 #include "shell/win32/co_task_text.h"
 #include "shell/win32/com_callback.h"
@@ -14,7 +15,6 @@
 #include "shell/win32/page_origins.h"
 #include "shell/win32/page_resources.h"
 #include "shell/win32/shell_commands.h"
-#include "shell/win32/wide_text.h"
 #include "shell/win32/win32_error.h"
 #include "shell/win32/win32_shell_app.h"
 #include "shell/win32/win32_shell_window.h"
@@ -38,7 +38,7 @@ std::string hresult_text(HRESULT result) { return win32_error_text(static_cast<D
 
 // Not waited for: nothing reads a script's result.
 void execute(webview2::WebView* view, const std::string& script) {
-  view->ExecuteScript(to_wide(script).c_str(), ScriptCallback::make(nullptr).get());
+  view->ExecuteScript(windows::wide_from_utf8(script).c_str(), ScriptCallback::make(nullptr).get());
 }
 
 // The shell's page script, then the end-to-end hook's own once the document has been parsed.
@@ -124,13 +124,14 @@ void WebViewHost::set_up_view() {
         if (!self || !args) return S_OK;
         CoTaskText source, message;
         if (FAILED(args->get_Source(source.put())) || FAILED(args->get_WebMessageAsJson(message.put()))) return S_OK;
-        self->on_message(to_utf8(source.view()), to_utf8(message.view()));
+        self->on_message(windows::utf8_from_wide(source.view()), windows::utf8_from_wide(message.view()));
         return S_OK;
       }).get(),
       &token);
 
   for (const char* origin : {kPageOrigin, kFileOrigin}) {
-    view_->AddWebResourceRequestedFilter(to_wide(std::string(origin) + "/*").c_str(), webview2::kWebResourceContextAll);
+    view_->AddWebResourceRequestedFilter(windows::wide_from_utf8(std::string(origin) + "/*").c_str(),
+                                         webview2::kWebResourceContextAll);
   }
   view_->add_WebResourceRequested(
       ResourceCallback::make([weak](webview2::WebView*, webview2::WebResourceRequestedEventArgs* args) {
@@ -143,7 +144,7 @@ void WebViewHost::set_up_view() {
   view_->add_NavigationStarting(
       NavigationCallback::make([](webview2::WebView*, webview2::NavigationStartingEventArgs* args) {
         CoTaskText uri;
-        if (args && (FAILED(args->get_Uri(uri.put())) || !is_page_address(to_utf8(uri.view())))) {
+        if (args && (FAILED(args->get_Uri(uri.put())) || !is_page_address(windows::utf8_from_wide(uri.view())))) {
           args->put_Cancel(TRUE);
         }
         return S_OK;
@@ -160,23 +161,23 @@ void WebViewHost::set_up_view() {
   if (script.empty()) return navigate();
   // The page is opened once its script is in place, so that its first document has it.
   HRESULT added = view_->AddScriptToExecuteOnDocumentCreated(
-      to_wide(script).c_str(), AddScriptCallback::make([weak](HRESULT error, LPCWSTR) {
-                                 auto self = weak.lock();
-                                 if (!self) return S_OK;
-                                 if (FAILED(error)) {
-                                   std::fprintf(stderr, "Pictavo: the page script cannot be added: %s\n",
-                                                hresult_text(error).c_str());
-                                 }
-                                 self->navigate();
-                                 return S_OK;
-                               }).get());
+      windows::wide_from_utf8(script).c_str(),
+      AddScriptCallback::make([weak](HRESULT error, LPCWSTR) {
+        auto self = weak.lock();
+        if (!self) return S_OK;
+        if (FAILED(error)) {
+          std::fprintf(stderr, "Pictavo: the page script cannot be added: %s\n", hresult_text(error).c_str());
+        }
+        self->navigate();
+        return S_OK;
+      }).get());
   if (FAILED(added)) navigate();
 }
 
 void WebViewHost::navigate() {
   if (navigated_ || closed_ || !view_) return;
   navigated_ = true;
-  view_->Navigate(to_wide(page_address(spec_.page)).c_str());
+  view_->Navigate(windows::wide_from_utf8(page_address(spec_.page)).c_str());
   for (const auto& script : waiting_scripts_) execute(view_.get(), script);
   waiting_scripts_.clear();
 }
@@ -194,7 +195,7 @@ void WebViewHost::on_message(const std::string& source, const std::string& messa
                          commands ? &*commands : nullptr, [weak](const std::string& reply) {
                            auto host = weak.lock();
                            if (host && host->view_ && !host->closed_) {
-                             host->view_->PostWebMessageAsJson(to_wide(reply).c_str());
+                             host->view_->PostWebMessageAsJson(windows::wide_from_utf8(reply).c_str());
                            }
                          });
   });
@@ -204,7 +205,7 @@ void WebViewHost::on_resource(webview2::WebResourceRequestedEventArgs* args) {
   ComPtr<webview2::WebResourceRequest> request;
   CoTaskText uri;
   if (FAILED(args->get_Request(request.put())) || !request || FAILED(request->get_Uri(uri.put()))) return;
-  auto answer = answer_resource(to_utf8(uri.view()), app_.config().pages, app_.app_cache_folder());
+  auto answer = answer_resource(windows::utf8_from_wide(uri.view()), app_.config().pages, app_.app_cache_folder());
   if (!answer) return;
   const auto& body = answer->response.body;
   ComPtr<IStream> stream = ComPtr<IStream>::adopt(

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "base/windows/wide_text.h"
 #include "shell/win32/com_callback.h"
-#include "shell/win32/wide_text.h"
 #include "shell/win32/win32_error.h"
 
 namespace pictavo::shell::win32 {
@@ -40,11 +40,12 @@ Result<WebViewEnvironment> WebViewEnvironment::create(const std::filesystem::pat
   const std::filesystem::path loader = loader_folder / kLoaderName;
   made.loader_ = LoadLibraryExW(loader.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!made.loader_) {
-    return make_error(to_utf8(loader.wstring()) + " cannot be loaded: " + win32_error_text(GetLastError()));
+    return make_error(windows::utf8_from_wide(loader.wstring()) +
+                      " cannot be loaded: " + win32_error_text(GetLastError()));
   }
   auto create = reinterpret_cast<webview2::CreateEnvironmentFunction>(
       reinterpret_cast<void*>(GetProcAddress(made.loader_, "CreateCoreWebView2EnvironmentWithOptions")));
-  if (!create) return make_error(to_utf8(loader.wstring()) + " is not the WebView2 loader");
+  if (!create) return make_error(windows::utf8_from_wide(loader.wstring()) + " is not the WebView2 loader");
 
   // The completion may come after a failed wait; it then finds only this shared record.
   struct Outcome {

@@ -1,6 +1,6 @@
 #include "shell/win32/webview2_runtime.h"
 
-#include "shell/win32/wide_text.h"
+#include "base/windows/wide_text.h"
 
 namespace pictavo::shell::win32 {
 namespace {
@@ -34,7 +34,7 @@ std::vector<RuntimeVersionKey> runtime_version_keys() {
 std::optional<std::string> installed_runtime_version(const std::vector<RuntimeVersionKey>& keys) {
   for (const auto& key : keys) {
     auto version = read_version(key);
-    if (version && !version->empty() && *version != L"0.0.0.0") return to_utf8(*version);
+    if (version && !version->empty() && *version != L"0.0.0.0") return windows::utf8_from_wide(*version);
   }
   return std::nullopt;
 }

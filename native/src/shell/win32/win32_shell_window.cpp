@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "base/utf8_path.h"
+#include "base/windows/wide_text.h"
 #include "shell/win32/com_ptr.h"
 #include "shell/win32/web_view_host.h"
-#include "shell/win32/wide_text.h"
 #include "shell/win32/win32_error.h"
 #include "shell/win32/win32_shell_app.h"
 
@@ -82,9 +82,9 @@ Result<std::shared_ptr<Win32ShellWindow>> Win32ShellWindow::create(Win32ShellApp
   GetMonitorInfoW(primary, &monitor);
   RECT frame = initial_frame(spec, self->frame_, monitor.rcWork, dpi_of_monitor(primary));
 
-  HWND window = CreateWindowExW(self->frame_.ex_style, kWindowClass, to_wide(spec.title).c_str(), self->frame_.style,
-                                frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                                nullptr, GetModuleHandleW(nullptr), self.get());
+  HWND window = CreateWindowExW(self->frame_.ex_style, kWindowClass, windows::wide_from_utf8(spec.title).c_str(),
+                                self->frame_.style, frame.left, frame.top, frame.right - frame.left,
+                                frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleW(nullptr), self.get());
   if (!window) return make_error("The window cannot be created: " + win32_error_text(GetLastError()));
   if (HICON icon = app.window_icon()) {
     SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/windows/wide_text.h"
 #include "shell/win32/single_instance.h"
-#include "shell/win32/wide_text.h"
 
 using namespace pictavo::shell::win32;
 
@@ -20,10 +20,10 @@ int main() {
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (!wide || count < 2) return 2;
-  const std::string identifier = to_utf8(wide[1]);
+  const std::string identifier = pictavo::windows::utf8_from_wide(wide[1]);
   SecondStart start;
-  for (int i = 2; i < count; ++i) start.args.push_back(to_utf8(wide[i]));
-  start.working_folder = to_utf8(std::filesystem::current_path().wstring());
+  for (int i = 2; i < count; ++i) start.args.push_back(pictavo::windows::utf8_from_wide(wide[i]));
+  start.working_folder = pictavo::windows::utf8_from_wide(std::filesystem::current_path().wstring());
   LocalFree(wide);
 
   auto outcome = claim_single_instance(identifier, start);

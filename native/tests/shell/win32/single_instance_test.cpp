@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/windows/wide_text.h"
 #include "shell/win32/second_start_message.h"
-#include "shell/win32/wide_text.h"
 #include "shell/win32/win32_handles.h"
 
 namespace pictavo::shell::win32 {
@@ -42,7 +42,7 @@ class Child {
     UniqueKernelHandle child_end(write_end);
     SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
     std::wstring command = L"\"" + child_program().wstring() + L"\"";
-    for (const auto& arg : args) command += L" \"" + to_wide(arg) + L"\"";
+    for (const auto& arg : args) command += L" \"" + windows::wide_from_utf8(arg) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -118,12 +118,13 @@ TEST(SingleInstance, ALaterStartHandsItsArgumentsAndFolderToTheFirstCopyAndEnds)
   Child later({id, "--minimized", "two words", "\xC3\xBC"}, folder);
   EXPECT_EQ(later.exit_code(), 0);
   EXPECT_EQ(later.next_line(), "handed over");
-  EXPECT_EQ(first.next_line(), "start " + to_utf8(folder.wstring()) + "|--minimized|two words|\xC3\xBC");
+  EXPECT_EQ(first.next_line(),
+            "start " + windows::utf8_from_wide(folder.wstring()) + "|--minimized|two words|\xC3\xBC");
 
   // The first copy goes on listening.
   Child again({id, "again"}, folder);
   EXPECT_EQ(again.exit_code(), 0);
-  EXPECT_EQ(first.next_line(), "start " + to_utf8(folder.wstring()) + "|again");
+  EXPECT_EQ(first.next_line(), "start " + windows::utf8_from_wide(folder.wstring()) + "|again");
 }
 
 TEST(SingleInstance, AStartAfterTheFirstCopyWasKilledClaimsTheGuardAndHearsLaterStarts) {
@@ -153,7 +154,7 @@ TEST(SingleInstance, AStartAfterTheFirstCopyWasKilledClaimsTheGuardAndHearsLater
   std::unique_lock hold(lock);
   ASSERT_TRUE(heard.wait_for(hold, 60s, [&] { return !starts.empty(); }));
   EXPECT_EQ(starts[0].args, std::vector<std::string>{"--minimized"});
-  EXPECT_EQ(starts[0].working_folder, to_utf8(folder.wstring()));
+  EXPECT_EQ(starts[0].working_folder, windows::utf8_from_wide(folder.wstring()));
 }
 
 TEST(SingleInstance, ARunningCopyThatNeverAnswersIsAnErrorNotAHang) {
