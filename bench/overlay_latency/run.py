@@ -1,14 +1,17 @@
-"""From start_tool to the frozen screen on the overlay, measured from outside the program.
+"""From the region shortcut to the frozen screen on the overlay, measured from outside the program.
 
-Starts the test build with the real pages under a private Xvfb (plus openbox), clicks the main
-page's fixed-region card through XTEST from its own X connection, and timestamps on one wall clock:
-  t0       just before the synthetic button press
+Starts the test build with the real pages under a private Xvfb (plus openbox), presses the region
+shortcut (Ctrl+Shift+2) through XTEST from its own X connection, and timestamps on one wall clock:
+  t0       just before the synthetic press of the shortcut's last key
   t_bmp    the mtime of frames/capture-*.bmp (the end of the BMP write)
   t_map    a new full-screen window becomes viewable (polled through Xlib)
+  t_pixels a small central area of the root window first equals the captured BMP
   t_nav    the overlay page's performance.timeOrigin (navigation start)
   t_loaded the page script's first line in the overlay page
-  t_drawn  the first animation frame after the overlay drew #screen
-  t_pixels a small central area of the root window first equals the captured BMP
+  t_drawn  the first animation frame after the overlay drew #screen and its tool (page ready)
+From t_pixels until a second after t_drawn the same area is read back again and again: any read
+that differs from the BMP (the page's loading notice or an empty frame showing through) is
+counted as a flash.
 Usage: python3 bench/overlay_latency/run.py [--runs N] [--sizes 1920x1080,3840x2160]
 Needs the build of pictavo_e2e (PICTAVO_E2E_PROGRAM, default build-e2e)."""
 
@@ -27,7 +30,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e", "lib"))
 import pictavo_e2e  # noqa: E402
-from pictavo_e2e import Session, check  # noqa: E402
+from pictavo_e2e import Session, check, wait_until  # noqa: E402
+from x_keys import CONTROL, SHIFT, XKeys  # noqa: E402
 
 REAL_PAGES = {"PICTAVO_E2E_REAL_PAGES": "1"}
 PATCH = 48  # side of the central square compared against the BMP
@@ -90,8 +94,7 @@ if (page.endsWith('overlay.html')) {
 } else if (!page.includes('preview')) {
   await core.call_command('set_capture_sound', {sound: 'off'}).catch(() => {});
   await pause(1500);  // the shell's spare view is made after start-up
-  const card = document.querySelector('[data-tool="region"]').getBoundingClientRect();
-  report('ready', {x: card.left + card.width / 2, y: card.top + card.height / 2});
+  report('ready', {});
 }
 """
 
@@ -157,6 +160,10 @@ class Probe:
         self.xtst = ctypes.CDLL("libXtst.so.6")
         self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
         self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.x.XStringToKeysym.restype, self.x.XStringToKeysym.argtypes = ctypes.c_ulong, [ctypes.c_char_p]
+        self.x.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         # Windows come and go between listing and asking: such errors are expected, not fatal.
         self._ignore = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
         self.x.XSetErrorHandler(self._ignore)
@@ -174,6 +181,21 @@ class Probe:
         self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
         self.xtst.XTestFakeButtonEvent(self.display, 1, True, 0)
         self.xtst.XTestFakeButtonEvent(self.display, 1, False, 0)
+        self.x.XFlush(self.display)
+
+    def keycode(self, keysym):
+        return self.x.XKeysymToKeycode(self.display, self.x.XStringToKeysym(keysym.encode()))
+
+    def hold_modifiers(self, keysyms, down):
+        for keysym in keysyms:
+            self.xtst.XTestFakeKeyEvent(self.display, self.keycode(keysym), down, 0)
+        self.x.XFlush(self.display)
+
+    def tap(self, keysym):
+        """A synthetic press and release of one key, through XTEST."""
+        code = self.keycode(keysym)
+        self.xtst.XTestFakeKeyEvent(self.display, code, True, 0)
+        self.xtst.XTestFakeKeyEvent(self.display, code, False, 0)
         self.x.XFlush(self.display)
 
     def full_screen_windows(self):
@@ -228,6 +250,28 @@ def bmp_patch(path, left, top, width, height):
     return rows
 
 
+def wait_for_shortcut(display):
+    """Until the program holds the region shortcut: a grab of our own is refused."""
+    keys = XKeys(display)
+    try:
+        def held():
+            if keys.grab("2", CONTROL | SHIFT):
+                keys.x.XUngrabKey(keys.display, keys.keycode("2"), CONTROL | SHIFT, keys.root)
+                keys.x.XSync(keys.display, 0)
+                return False
+            return True
+        wait_until(held, 60, what="the region shortcut")
+    finally:
+        keys.close()
+
+
+def drawn_report(program):
+    for report in program.reports():
+        if isinstance(report, dict) and report.get("tag") == "drawn":
+            return report["value"]
+    return None
+
+
 def one_run(size, index):
     width, height = size
     cx, cy = width // 2 - PATCH // 2, height // 2 - PATCH // 2
@@ -240,17 +284,20 @@ def one_run(size, index):
         probe = Probe(s.display, size)
         try:
             program = s.start_probe(SCRIPT, env=REAL_PAGES)
-            card = program.wait_report("ready", timeout=40)
-            main = s.wait_window("Pictavo")
-            left, top = s.geometry(main)[:2]
+            program.wait_report("ready", timeout=60)
+            wait_for_shortcut(s.display)
             before = probe.full_screen_windows()
+            probe.hold_modifiers(["Control_L", "Shift_L"], True)
             t0 = time.time()
-            probe.click(left + int(card["x"]), top + int(card["y"]))
+            probe.tap("2")
+            probe.hold_modifiers(["Shift_L", "Control_L"], False)
             frames = os.path.join(s.cache_folder, "frames")
-            t_map = t_pixels = None
+            t_map = t_pixels = t_drawn = None
             expected = bmp = None
-            deadline = time.monotonic() + 30
-            while t_pixels is None and time.monotonic() < deadline:
+            reads = flashes = 0
+            flash_times = []
+            deadline = time.monotonic() + 60
+            while time.monotonic() < deadline:
                 now = time.time()
                 if bmp is None:
                     found = glob.glob(os.path.join(frames, "capture-*.bmp"))
@@ -263,21 +310,37 @@ def one_run(size, index):
                 elif expected is None and bmp is not None:
                     expected = bmp_patch(bmp, cx, cy, PATCH, PATCH)
                     check(bytes.fromhex("3050c0") in expected[0], "the centre window is not in the captured image")
-                if expected is not None and probe.grab(cx, cy, PATCH, PATCH) == expected:
-                    t_pixels = time.time()
+                if expected is not None:
+                    same = probe.grab(cx, cy, PATCH, PATCH) == expected
+                    if t_pixels is None:
+                        if same:
+                            t_pixels = time.time()
+                    else:
+                        reads += 1
+                        if not same:
+                            flashes += 1
+                            flash_times.append(time.time())
+                if t_pixels is not None:
+                    if t_drawn is None:
+                        drawn = drawn_report(program)
+                        t_drawn = drawn and drawn["drawn"] / 1000.0
+                    if t_drawn is not None and time.time() > t_drawn + 1.0:
+                        break
                 time.sleep(0.002)
             check(t_pixels is not None, "the overlay never showed the frozen screen")
+            check(t_drawn is not None, "the overlay page never drew")
             overlay = program.wait_report("overlay", timeout=30)
             overlay.update(program.wait_report("drawn"))
             check(overlay["canvas"] == list(size), "overlay canvas %r" % overlay["canvas"])
             t_bmp = os.stat(bmp).st_mtime
             ms = lambda v: v * 1000.0  # noqa: E731
             return {
-                "click -> BMP written (hide, pause, copy, write)": ms(t_bmp - t0),
-                "BMP written -> window mapped": ms(t_map - t_bmp),
+                "shortcut -> window mapped": ms(t_map - t0),
+                "shortcut -> BMP written": ms(t_bmp - t0),
+                "window mapped -> frozen pixels on screen": ms(t_pixels - t_map),
                 "mapped -> page navigation start": overlay["origin"] - ms(t_map),
                 "navigation start -> page script": overlay["loaded"] - overlay["origin"],
-                "page script -> #screen drawn": overlay["drawn"] - overlay["loaded"],
+                "page script -> #screen and tool drawn": overlay["drawn"] - overlay["loaded"],
                 "  replayed: get_capture": overlay["replay"]["get_capture"],
                 "  replayed: fetch + arrayBuffer": overlay["replay"]["fetch"],
                 "  replayed: BMP rows -> ImageData": overlay["replay"]["parse"],
@@ -287,9 +350,12 @@ def one_run(size, index):
                 "  (other way) drawImage of it": overlay["replay"]["draw_decoded"],
                 "  (other way) createImageBitmap": overlay["replay"]["bitmap"],
                 "  (other way) drawImage of that": overlay["replay"]["draw_bitmap"],
-                "drawn -> pixels on screen": ms(t_pixels) - overlay["drawn"],
-                "total (click -> pixels)": ms(t_pixels - t0),
+                "FIRST FROZEN PIXELS (shortcut -> pixels)": ms(t_pixels - t0),
+                "PAGE READY (shortcut -> UI drawn)": overlay["drawn"] - ms(t0),
+                "reads of the centre after the first match": reads,
+                "reads that differed (flashes)": flashes,
                 "bmp_bytes": os.path.getsize(bmp),
+                "flash_times": [round(ms(t - t0)) for t in flash_times[:6]],
             }
         finally:
             probe.close()
@@ -299,7 +365,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--sizes", default="1920x1080,3840x2160")
+    parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
+                        help="an extra variable for the program, to compare settings")
     options = parser.parse_args()
+    for pair in options.env:
+        name, _, value = pair.partition("=")
+        REAL_PAGES[name] = value
     build = os.path.join(ROOT, os.environ.get("PICTAVO_BUILD_DIR", "build-e2e"))
     os.environ.setdefault("PICTAVO_PROGRAM", os.path.join(build, "native", "pictavo"))
     os.environ.setdefault("PICTAVO_E2E_PROGRAM", os.path.join(build, "tests", "e2e", "pictavo_e2e"))
@@ -311,14 +382,18 @@ def main():
         runs = []
         for index in range(options.runs):
             runs.append(one_run(size, index))
-            print("%s run %d: total %.0f ms" % (text, index + 1, runs[-1]["total (click -> pixels)"]), flush=True)
+            print("%s run %d: first frozen pixels %.0f ms, page ready %.0f ms, flashes %d, load %.1f" % (
+                text, index + 1, runs[-1]["FIRST FROZEN PIXELS (shortcut -> pixels)"],
+                runs[-1]["PAGE READY (shortcut -> UI drawn)"], runs[-1]["reads that differed (flashes)"],
+                os.getloadavg()[0]) + (" at %r ms" % runs[-1]["flash_times"] if runs[-1]["flash_times"] else ""),
+                flush=True)
         print("\n%s, medians of %d runs (ms), BMP %d bytes:" % (text, len(runs), runs[0]["bmp_bytes"]))
         for key in runs[0]:
-            if key == "bmp_bytes":
+            if key in ("bmp_bytes", "flash_times"):
                 continue
             values = [r[key] for r in runs]
-            print("  %-36s %7.1f   (min %.1f, max %.1f)" % (key, statistics.median(values), min(values), max(values)))
-        print(flush=True)
+            print("  %-42s %7.1f   (min %.1f, max %.1f)" % (key, statistics.median(values), min(values), max(values)))
+        print("load average %.1f" % os.getloadavg()[0], flush=True)
     return 0
 
 

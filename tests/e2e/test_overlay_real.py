@@ -181,6 +181,50 @@ if (page.endsWith('preview.html')) {
         check("Pictavo:" not in program.stderr(), program.stderr())
 
 
+def frozen_screen_shows_before_the_page_has_drawn():
+    # The overlay page is held (its only thread busy) until the test has looked at the screen:
+    # what shows then is the shell's, and it must already be the frozen monitor, pixel for pixel.
+    script = SCRIPT_HEAD.replace("MODE", "'region'") + """
+if (page.endsWith('overlay.html')) {
+  const go = core.file_url('CACHE/go');
+  report('holding', Boolean(document.getElementById('loading')));
+  for (;;) {
+    const request = new XMLHttpRequest();
+    request.open('GET', go + '?v=' + Date.now(), false);
+    try { request.send(); } catch (e) { continue; }
+    if (request.status === 200) break;
+  }
+  report('released', Boolean(document.getElementById('loading')));
+}
+"""
+    with Session("overlay-real-held", wm=True) as s:
+        centre = s.test_window("Centre window", "300x220+820+420", "#3050c0")
+        s.wait_pointer(1900, 20)
+        program = s.start_probe(script.replace("CACHE", s.cache_folder), env=REAL_PAGES)
+        check(program.wait_report("start") == "ok", "start_tool region")
+        check(program.wait_report("holding", timeout=40) is True, "the overlay page had drawn before it was held")
+        bmps = frames(s, "capture-*.bmp")
+        check(len(bmps) == 1, "captured images %r" % bmps)
+        _, _, frozen = read_bmp(bmps[0])
+        # Only a frozen image still shows the window once it has gone from the live screen.
+        s.xdotool("windowunmap", centre)
+        wait_until(lambda: not s.visible_windows("Centre window"), timeout=10, what="the centre window to go")
+        outcome = {}
+
+        def whole_monitor_matches():
+            _, _, screen = read_rgb(s, s.screenshot("e2e-overlay-real-held"))
+            outcome["diff"] = first_difference(frozen, screen, 0, 0)
+            return outcome["diff"] is None
+        try:
+            wait_until(whole_monitor_matches, timeout=20, interval=0.5, what="the frozen monitor on screen")
+        except AssertionError:
+            raise AssertionError("the held overlay does not show the frozen monitor: %s" % outcome.get("diff"))
+        with open(os.path.join(s.cache_folder, "go"), "w") as f:
+            f.write("go")
+        check(program.wait_report("released", timeout=40) is True, "the page drew while it was held")
+        check("Pictavo:" not in program.stderr(), program.stderr())
+
+
 def second_capture_shows_the_new_screen():
     # The first overlay waits for a file the test writes once the screen has changed, then starts
     # the next capture; each overlay reports the frame it drew.
@@ -240,4 +284,5 @@ if (page.endsWith('overlay.html')) {
 if __name__ == "__main__":
     sys.exit(main({"region_overlay_shows_frozen_screen_and_confirms": region_overlay_shows_frozen_screen_and_confirms,
                    "preview_copy_puts_png_on_clipboard": preview_copy_puts_png_on_clipboard,
+                   "frozen_screen_shows_before_the_page_has_drawn": frozen_screen_shows_before_the_page_has_drawn,
                    "second_capture_shows_the_new_screen": second_capture_shows_the_new_screen}))

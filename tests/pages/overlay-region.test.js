@@ -43,6 +43,13 @@ async function drag(app, from, to, steps = 4) {
   await mouse.up();
 }
 
+// The page's word to the shell that it has drawn, once it has been sent.
+async function pageDrawnCalls(app) {
+  await app.page.waitForFunction(() => window.__pictavoTest.state.shellCalls.length > 0);
+  await app.page.waitForTimeout(50);
+  return app.page.evaluate(() => window.__pictavoTest.state.shellCalls);
+}
+
 const text = (app, selector) => app.page.locator(selector).textContent();
 const isHidden = (app, selector) => app.page.locator(selector).evaluate((el) => el.hidden);
 
@@ -74,6 +81,8 @@ test('the frozen screen is fetched once with a fresh query and decoded pixel for
     );
     assert.equal(await app.page.evaluate(() => document.documentElement.lang), 'nl');
     assert.equal(await text(app, '#region-toolbar strong'), 'Regio selecteren');
+    // Only once the screen is drawn and the notice gone.
+    assert.deepEqual(await pageDrawnCalls(app), [{ name: 'window.page_drawn', loading: null, screenWidth: 1920 }]);
     assert.deepEqual(app.pageErrors, []);
   } finally {
     await app.close();
@@ -487,6 +496,12 @@ test('a failed load shows its text in place of the notice and no key works', asy
     try {
       await app.page.waitForFunction(() => document.getElementById('loading').classList.contains('failed'));
       assert.equal(await text(app, '#loading'), shown, name);
+      // What the shell showed over the page goes, so that the text can be read.
+      assert.deepEqual(
+        (await pageDrawnCalls(app)).map(({ name: call, loading }) => [call, loading]),
+        [['window.page_drawn', shown]],
+        name,
+      );
       assert.equal(await app.page.locator('#loading .mark').count(), 0, name);
       await app.page.keyboard.press('Escape');
       await app.page.keyboard.press('Enter');

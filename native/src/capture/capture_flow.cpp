@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <future>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -79,20 +82,37 @@ Status finish_full_screen(shell::App& app, RgbaImage image, const os::ScreenRect
   return open_preview_window(app);
 }
 
+// Writes the frame file, then stores the capture: on a thread of its own, needing no other.
+Status write_and_store(shell::App& app, std::shared_ptr<const RgbaImage> image, std::filesystem::path path,
+                       std::vector<WindowRect> windows, os::ScreenRect monitor) {
+  if (Status written = write_image_file(*image, path, ImageFormat::bmp); !written) return written;
+  auto capture = app.get_state<CaptureState>().lock_to_change();
+  if (!capture) return std::move(capture).take_error();
+  **capture = Capture{std::move(image), std::move(path), std::move(windows), monitor.left, monitor.top};
+  return {};
+}
+
 Status freeze_behind_overlay(shell::App& app, const std::string& tool, FrozenMonitor frozen,
                              std::vector<WindowRect> windows) {
   auto folder = ensure_frames_folder(app);
   if (!folder) return std::move(folder).take_error();
   std::filesystem::path path =
       *folder / frame_file_name(app.get_state<os::Services>().process().process_id(), "capture", "bmp");
-  if (Status written = write_image_file(frozen.image, path, ImageFormat::bmp); !written) return written;
-  {
-    auto capture = app.get_state<CaptureState>().lock_to_change();
-    if (!capture) return std::move(capture).take_error();
-    **capture =
-        Capture{std::move(frozen.image), std::move(path), std::move(windows), frozen.monitor.left, frozen.monitor.top};
+  auto image = std::make_shared<const RgbaImage>(std::move(frozen.image));
+  // The file is written while the overlay opens over the same pixels; the overlay's page waits
+  // for the store before it asks for the file.
+  std::shared_future<Status> stored = std::async(std::launch::async, write_and_store, std::ref(app), image,
+                                                 std::move(path), std::move(windows), frozen.monitor)
+                                          .share();
+  app.get_state<CaptureState>().pending.begin(stored);
+  Status opened = open_overlay_window(app, tool, frozen.monitor, image);
+  Status store = stored.get();
+  if (!store) {
+    // The overlay has nothing to show but the error its page got: it goes, as if never opened.
+    if (opened) close_window_by_label(app, kOverlayLabel);
+    return store;
   }
-  return open_overlay_window(app, tool, frozen.monitor);
+  return opened;
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 // finished image waiting to be saved. Each state holds at most one and is never emptied.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/guarded.h"
 #include "base/rgba_image.h"
+#include "capture/pending_capture.h"
 #include "os/screen.h"
 
 namespace pictavo {
@@ -24,9 +26,10 @@ struct WindowRect {
   bool operator==(const WindowRect&) const = default;
 };
 
-// The frozen monitor: its image (the monitor's size in physical pixels, alpha 255 everywhere).
+// The frozen monitor: its image (the monitor's size in physical pixels, alpha 255 everywhere),
+// shared with the overlay window that shows it and never changed.
 struct Capture {
-  RgbaImage image;
+  std::shared_ptr<const RgbaImage> image;
   std::filesystem::path image_path;  // the temporary BMP with the same image
   std::vector<WindowRect> windows;   // topmost first
   std::int32_t screen_x = 0;         // the monitor's top-left corner on the virtual screen
@@ -44,6 +47,7 @@ inline constexpr LockTexts kPreviewLockTexts{"Preview is locked", "Preview is lo
 
 struct CaptureState : Guarded<std::optional<Capture>> {
   CaptureState() : Guarded(std::nullopt, kCaptureLockTexts) {}
+  PendingCapture pending;
 };
 
 struct PreviewState : Guarded<std::optional<Preview>> {

@@ -9,7 +9,7 @@ namespace pictavo {
 
 namespace {
 
-shell::WindowSpec overlay_spec(const std::string& tool) {
+shell::WindowSpec overlay_spec(const std::string& tool, std::shared_ptr<const RgbaImage> frozen) {
   shell::WindowSpec spec;
   spec.label = kOverlayLabel;
   spec.page = "overlay.html?mode=" + tool;
@@ -24,16 +24,18 @@ shell::WindowSpec overlay_spec(const std::string& tool) {
   spec.background = kOverlayBackground;
   spec.topmost = true;
   spec.centered = false;
+  // The frozen screen is on show the moment the window maps, before the page has loaded it.
+  spec.backdrop = std::move(frozen);
   return spec;
 }
 
 }  // namespace
 
 Status open_overlay_window(shell::App& app, const std::string& tool, const os::ScreenRect& monitor,
-                           std::chrono::milliseconds close_wait) {
+                           std::shared_ptr<const RgbaImage> frozen, std::chrono::milliseconds close_wait) {
   // An overlay that outlives the wait makes the creation below fail with the shell's text.
   (void)close_and_wait_until_gone(app, kOverlayLabel, close_wait);
-  auto created = app.create_window(overlay_spec(tool));
+  auto created = app.create_window(overlay_spec(tool, std::move(frozen)));
   if (!created) return make_error(shell_error_text(std::move(created).take_error()));
   shell::Window& overlay = **created;
   set_window_corners(app.get_state<os::Services>().window_effects(), overlay, false);

@@ -49,7 +49,8 @@ Json write_capture_windows(const std::vector<WindowRect>& windows) {
 
 // The selection out of the frozen monitor, checked against its size.
 Result<RgbaImage> crop_selection(const Capture& capture, const RegionRect& rect) {
-  const RgbaImage& image = capture.image;
+  if (!capture.image) return make_error("Invalid capture buffer");
+  const RgbaImage& image = *capture.image;
   if (saturating_add(rect.x, rect.width) > image.width || saturating_add(rect.y, rect.height) > image.height) {
     return make_error("The selection falls outside the display");
   }
@@ -63,8 +64,8 @@ Result<RgbaImage> crop_selection(const Capture& capture, const RegionRect& rect)
 std::string serialize_capture_info(const Capture& capture, const Settings& settings) {
   Json info;
   info["imagePath"] = utf8_from_path(capture.image_path);
-  info["width"] = capture.image.width;
-  info["height"] = capture.image.height;
+  info["width"] = capture.image ? capture.image->width : 0;
+  info["height"] = capture.image ? capture.image->height : 0;
   info["screenX"] = capture.screen_x;
   info["screenY"] = capture.screen_y;
   info["selectionWidth"] = settings.selection_width;
@@ -75,6 +76,8 @@ std::string serialize_capture_info(const Capture& capture, const Settings& setti
 }
 
 Result<JsonText> get_capture(shell::App& app) {
+  // The capture of the overlay that asks may still be on its way to the frame file.
+  if (Status stored = app.get_state<CaptureState>().pending.wait(); !stored) return std::move(stored).take_error();
   Settings settings;
   {
     auto live = app.get_state<SettingsState>().lock_to_read();
@@ -101,8 +104,8 @@ Result<JsonText> complete_region(shell::App& app, const RegionRect& rect) {
     selection = std::move(cropped).value();
     const Capture& frozen = ***capture;
     monitor = os::ScreenRect{frozen.screen_x, frozen.screen_y,
-                             static_cast<std::int32_t>(frozen.screen_x + std::int64_t{frozen.image.width}),
-                             static_cast<std::int32_t>(frozen.screen_y + std::int64_t{frozen.image.height})};
+                             static_cast<std::int32_t>(frozen.screen_x + std::int64_t{frozen.image->width}),
+                             static_cast<std::int32_t>(frozen.screen_y + std::int64_t{frozen.image->height})};
   }
   auto path = write_preview_image(app, selection);
   if (!path) return std::move(path).take_error();

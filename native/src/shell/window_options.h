@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "base/geometry.h"
+#include "base/rgba_image.h"
 
 namespace pictavo::shell {
 
@@ -27,6 +29,10 @@ struct WindowSpec {
   // What the window shows until its page has painted (its page's own colour, so that no empty
   // light rectangle flashes up); unused for a transparent window.
   std::optional<RgbColour> background;
+  // An image of the window's full size in physical pixels, shown pixel for pixel the moment the
+  // window maps and kept over the page until the page says it has drawn (window.page_drawn), so
+  // that nothing the page shows while it loads is seen. Input goes to the page throughout.
+  std::shared_ptr<const RgbaImage> backdrop;
   bool shadow = true;
   bool topmost = false;
   bool taskbar_hidden = false;

@@ -36,16 +36,17 @@ struct CaptureFixture : AppFixture {
   }
   // A capture of w x h whose pixel (x, y) is (x, y, x ^ y, 255).
   void store_capture(std::uint32_t width, std::uint32_t height) {
-    Capture capture;
-    capture.image.width = width;
-    capture.image.height = height;
+    RgbaImage image;
+    image.width = width;
+    image.height = height;
     for (std::uint32_t y = 0; y < height; ++y) {
       for (std::uint32_t x = 0; x < width; ++x) {
-        capture.image.pixels.insert(
-            capture.image.pixels.end(),
-            {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x ^ y), 255});
+        image.pixels.insert(image.pixels.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                                                 static_cast<std::uint8_t>(x ^ y), 255});
       }
     }
+    Capture capture;
+    capture.image = std::make_shared<const RgbaImage>(std::move(image));
     capture.image_path = frames / "capture-1-2.bmp";
     auto lock = app.get_state<CaptureState>().lock_to_change();
     **lock = std::move(capture);

@@ -87,13 +87,15 @@ TEST(OverlayCapture, HidesOurWindowsFreezesTheMonitorAndCoversIt) {
 
   auto capture = f.capture();
   ASSERT_TRUE(capture);
+  // The overlay shows the stored pixels themselves until its page has drawn them.
+  EXPECT_EQ(spec.backdrop, capture->image);
   EXPECT_EQ(capture->screen_x, -64);
   EXPECT_EQ(capture->screen_y, -10);
-  EXPECT_EQ(capture->image.width, 64u);
-  EXPECT_EQ(capture->image.height, 48u);
+  EXPECT_EQ(capture->image->width, 64u);
+  EXPECT_EQ(capture->image->height, 48u);
   // Pixel (0, 0) of the image is the monitor's corner (-64, -10).
-  EXPECT_EQ(capture->image.pixels[0], screen_red(-64));
-  EXPECT_EQ(capture->image.pixels[1], screen_green(-10));
+  EXPECT_EQ(capture->image->pixels[0], screen_red(-64));
+  EXPECT_EQ(capture->image->pixels[1], screen_green(-10));
   ASSERT_EQ(capture->windows.size(), 2u);
   EXPECT_EQ(capture->windows[0], (WindowRect{4, 2, 60, 46, "Top"}));
   EXPECT_EQ(capture->windows[1], (WindowRect{14, 5, 45, 43, "Below"}));
@@ -122,7 +124,7 @@ TEST(FullScreenCapture, BecomesThePreviewAndLeavesTheOverlayAndCaptureAlone) {
   ASSERT_TRUE(overlay) << "the overlay is hidden, not closed";
   EXPECT_FALSE(overlay->record.visible);
   EXPECT_TRUE(overlay->record.minimized);
-  EXPECT_EQ(f.capture()->image.width, 4u) << "the earlier capture stays";
+  EXPECT_EQ(f.capture()->image->width, 4u) << "the earlier capture stays";
 
   auto preview = f.preview();
   ASSERT_TRUE(preview);
@@ -174,6 +176,8 @@ TEST_P(CaptureFailure, PrintsOneLineAndBringsTheMainWindowBack) {
   c.arrange(f);
   launch_tool(f.app, c.tool);
   std::string errors = run_capturing_stderr(f);
+  // An overlay opened while its capture was being stored is closed when the store fails.
+  f.app.deliver_posted();
 
   ASSERT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
   ASSERT_EQ(errors.back(), '\n');
@@ -252,7 +256,8 @@ TEST(OverlayCapture, AnOverlayThatStaysOpenEndsTheFlowWithTheShellsCreationError
   CaptureFixture f;
   f.app.add_window(shell::WindowSpec{.label = "capture"});
   // Nobody delivers the close, as with an event loop that is stuck.
-  Status status = open_overlay_window(f.app, "region", os::ScreenRect{0, 0, 64, 48}, std::chrono::milliseconds(20));
+  Status status =
+      open_overlay_window(f.app, "region", os::ScreenRect{0, 0, 64, 48}, nullptr, std::chrono::milliseconds(20));
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error(), "a window labelled capture already exists");
   EXPECT_EQ(f.app.window("capture")->record.spec.page, "");

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "capture/capture_commands.h"
 #include "capture/selection.h"
 #include "capture_fixture.h"
@@ -135,8 +138,7 @@ TEST(GetCapture, WritesTheKeysInPageOrder) {
   CaptureFixture f(settings);
   {
     Capture capture;
-    capture.image.width = 1280;
-    capture.image.height = 1024;
+    capture.image = std::make_shared<const RgbaImage>(RgbaImage{1280, 1024, {}});
     capture.image_path = "/cache/frames/capture-1-2.bmp";
     capture.screen_x = -1280;
     capture.screen_y = -56;
@@ -160,6 +162,32 @@ TEST(GetCapture, Refusals) {
   EXPECT_EQ(get_capture(f.app).error(), "Capture is locked");
   f.break_settings_lock();
   EXPECT_EQ(get_capture(f.app).error(), "Settings are locked");
+}
+
+TEST(GetCapture, WaitsForTheCaptureBeingStoredAndNeverAnswersTheOneBefore) {
+  CaptureFixture f;
+  f.store_capture(4, 4);  // the earlier capture
+  std::promise<Status> store;
+  f.app.get_state<CaptureState>().pending.begin(store.get_future().share());
+  auto answer = std::async(std::launch::async, [&f] { return get_capture(f.app); });
+  EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  {
+    auto lock = f.app.get_state<CaptureState>().lock_to_change();
+    (**lock)->image_path = f.frames / "capture-1-3.bmp";
+  }
+  store.set_value({});
+  auto text = answer.get();
+  ASSERT_TRUE(text.ok()) << text.error();
+  EXPECT_NE(text->text.find("capture-1-3.bmp"), std::string::npos) << text->text;
+}
+
+TEST(GetCapture, AnswersTheErrorOfAStoreThatFailed) {
+  CaptureFixture f;
+  f.store_capture(4, 4);
+  std::promise<Status> store;
+  store.set_value(make_error("No space left on device (os error 28)"));
+  f.app.get_state<CaptureState>().pending.begin(store.get_future().share());
+  EXPECT_EQ(get_capture(f.app).error(), "No space left on device (os error 28)");
 }
 
 // Through the dispatcher: the two argument forms of the rectangle.

@@ -40,14 +40,22 @@ WindowPtr GtkShellApp::find_window(std::string_view label) {
 }
 
 Result<WindowPtr> GtkShellApp::create_window(const WindowSpec& spec) {
-  return main_.call([this, spec]() { return create_window_here(spec); });
+  // The backdrop's conversion is the caller's time, not the main loop's.
+  std::shared_ptr<std::unique_ptr<BackdropPixels>> backdrop;
+  if (spec.backdrop) {
+    backdrop = std::make_shared<std::unique_ptr<BackdropPixels>>(BackdropPixels::from(*spec.backdrop));
+    // Without it the window shows its page only, as any other.
+    if (!*backdrop) backdrop.reset();
+  }
+  return main_.call(
+      [this, spec, backdrop]() { return create_window_here(spec, backdrop ? std::move(*backdrop) : nullptr); });
 }
 
-Result<WindowPtr> GtkShellApp::create_window_here(const WindowSpec& spec) {
+Result<WindowPtr> GtkShellApp::create_window_here(const WindowSpec& spec, std::unique_ptr<BackdropPixels> backdrop) {
   if (spec.label.empty()) return make_error("A window needs a label");
   if (find_window(spec.label)) return make_error("A window labelled " + spec.label + " already exists");
   if (auto prepared = prepare_web_context(); !prepared) return std::move(prepared).take_error();
-  auto created = GtkShellWindow::create(*this, spec);
+  auto created = GtkShellWindow::create(*this, spec, std::move(backdrop));
   if (!created) return std::move(created).take_error();
   std::lock_guard lock(windows_mutex_);
   windows_[spec.label] = *created;

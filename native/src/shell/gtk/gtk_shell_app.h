@@ -10,6 +10,7 @@
 
 #include "shell/app.h"
 #include "shell/app_config.h"
+#include "shell/gtk/backdrop_pixels.h"
 #include "shell/gtk/job_pool.h"
 #include "shell/gtk/main_thread.h"
 #include "shell/gtk/single_instance.h"
@@ -58,7 +59,7 @@ class GtkShellApp : public App {
   void forget_window(const std::string& label, const GtkShellWindow* window);
 
  private:
-  Result<WindowPtr> create_window_here(const WindowSpec& spec);
+  Result<WindowPtr> create_window_here(const WindowSpec& spec, std::unique_ptr<BackdropPixels> backdrop = nullptr);
 
   ShellBuilder builder_;
   AppConfig config_;

@@ -12,6 +12,7 @@
 #include "shell/gtk/gtk_shell_app.h"
 #include "shell/gtk/page_bridge.h"
 #include "shell/gtk/page_schemes.h"
+#include "shell/gtk/window_backdrop.h"
 #include "shell/gtk/window_background.h"
 
 namespace pictavo::shell::gtk {
@@ -38,7 +39,8 @@ GtkShellWindow::GtkShellWindow(GtkShellApp& app, const WindowSpec& spec)
 
 GtkShellWindow::~GtkShellWindow() = default;
 
-Result<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShellApp& app, const WindowSpec& spec) {
+Result<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShellApp& app, const WindowSpec& spec,
+                                                               std::unique_ptr<BackdropPixels> backdrop) {
   std::shared_ptr<GtkShellWindow> self(new GtkShellWindow(app, spec));
   GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(widget);
@@ -50,7 +52,15 @@ Result<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShellApp& app,
   gtk_window_set_keep_above(window, spec.topmost);
   gtk_window_set_skip_taskbar_hint(window, spec.taskbar_hidden);
   if (spec.centered) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-  if (spec.inner_size) {
+  int backdrop_width = 0, backdrop_height = 0;
+  if (backdrop) {
+    // The window is as large as its backdrop from the start, so the page lays out once, at the
+    // size it keeps.
+    int s = gtk_widget_get_scale_factor(widget);
+    backdrop_width = to_logical(backdrop->width(), s);
+    backdrop_height = to_logical(backdrop->height(), s);
+    gtk_window_set_default_size(window, backdrop_width, backdrop_height);
+  } else if (spec.inner_size) {
     gtk_window_set_default_size(window, static_cast<int>(std::lround(spec.inner_size->width)),
                                 static_cast<int>(std::lround(spec.inner_size->height)));
   }
@@ -82,7 +92,15 @@ Result<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShellApp& app,
     webkit_web_view_set_background_color(view, &clear);
   }
   if (!spec.decorations && spec.resizable) enable_edge_resize(window, GTK_WIDGET(view));
-  gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view));
+  GtkWidget* content = GTK_WIDGET(view);
+  if (backdrop) {
+    if (!spec.resizable) gtk_widget_set_size_request(content, backdrop_width, backdrop_height);
+    content = wrap_under_backdrop(widget, content, std::move(backdrop), &self->backdrop_);
+    // A page that can no longer say it has drawn must not stay hidden under a frozen image.
+    g_signal_connect_swapped(view, "web-process-terminated", G_CALLBACK(on_page_lost), self.get());
+    g_signal_connect_swapped(view, "load-failed", G_CALLBACK(on_page_lost), self.get());
+  }
+  gtk_container_add(GTK_CONTAINER(widget), content);
   g_object_unref(view);  // the window holds it now
   gtk_widget_show(GTK_WIDGET(view));
 
@@ -285,6 +303,18 @@ void GtkShellWindow::toggle_maximize() {
   else gtk_window_maximize(gtk_window());
 }
 
+void GtkShellWindow::drop_backdrop() {
+  if (backdrop_ == nullptr) return;
+  GtkWidget* layer = backdrop_;
+  backdrop_ = nullptr;
+  gtk_widget_destroy(layer);
+}
+
+gboolean GtkShellWindow::on_page_lost(gpointer data) {
+  static_cast<GtkShellWindow*>(data)->drop_backdrop();
+  return FALSE;
+}
+
 void GtkShellWindow::destroy_now() {
   if (window_) gtk_widget_destroy(window_);
 }
@@ -317,6 +347,7 @@ void GtkShellWindow::on_destroy(GtkWidget*, gpointer data) {
   auto self = static_cast<GtkShellWindow*>(data)->shared_from_this();
   self->window_ = nullptr;
   self->view_ = nullptr;
+  self->backdrop_ = nullptr;
   self->notify(WindowEventKind::destroyed);
   self->app_.forget_window(self->label_, self.get());
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/gtk/backdrop_pixels.h"
 #include "shell/window.h"
 #include "shell/window_options.h"
 
@@ -19,7 +20,9 @@ class GtkShellApp;
 class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShellWindow> {
  public:
   // Main thread only.
-  static Result<std::shared_ptr<GtkShellWindow>> create(GtkShellApp& app, const WindowSpec& spec);
+  // `backdrop` is the spec's backdrop, made ready beforehand off the main thread.
+  static Result<std::shared_ptr<GtkShellWindow>> create(GtkShellApp& app, const WindowSpec& spec,
+                                                        std::unique_ptr<BackdropPixels> backdrop = nullptr);
   ~GtkShellWindow() override;
 
   const std::string& label() const override { return label_; }
@@ -54,6 +57,8 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
   int scale() const;
   void start_dragging();
   void toggle_maximize();
+  // The page has drawn: the backdrop, if any, goes and the page shows.
+  void drop_backdrop();
   // Destroys the window without asking its listeners (shell shutdown).
   void destroy_now();
 
@@ -65,6 +70,7 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
   static void on_destroy(GtkWidget*, gpointer data);
+  static gboolean on_page_lost(gpointer data);
   static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer data);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data);
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data);
@@ -74,6 +80,7 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
   std::string label_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  GtkWidget* backdrop_ = nullptr;  // the layer over the page until it has drawn
   bool resizable_ = true;
   bool maximizable_ = true;
   bool minimized_ = false;

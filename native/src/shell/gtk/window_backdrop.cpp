@@ -1,0 +1,145 @@
+#include "shell/gtk/window_backdrop.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+#include <cairo-xlib.h>
+#include <gdk/gdkx.h>
+
+#include <cmath>
+
+namespace pictavo::shell::gtk {
+namespace {
+
+struct SurfaceRelease {
+  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
+
+// The image kept by the server as a pixmap over the shared pixels when the display allows it:
+// then neither the window's background nor the layer's frames send the image over the
+// connection. Otherwise the layer sends it once into a surface of the server's and copies from
+// that.
+struct Layer {
+  std::unique_ptr<BackdropPixels> pixels;
+  GtkWidget* window = nullptr;
+  Display* display = nullptr;
+  XShmSegmentInfo segment{0, -1, nullptr, False};
+  Pixmap pixmap = 0;
+  SurfacePtr source;
+
+  ~Layer() {
+    source.reset();
+    if (display == nullptr) return;
+    GdkDisplay* gdk = gdk_x11_lookup_xdisplay(display);
+    gdk_x11_display_error_trap_push(gdk);
+    // The page shows from now on: exposed parts wait for its frame rather than for the image.
+    if (GdkWindow* native = window ? gtk_widget_get_window(window) : nullptr)
+      XSetWindowBackgroundPixmap(display, GDK_WINDOW_XID(native), None);
+    if (pixmap != 0) XFreePixmap(display, pixmap);
+    XShmDetach(display, &segment);
+    gdk_x11_display_error_trap_pop_ignored(gdk);
+  }
+};
+
+bool server_order(Display* display, Visual* visual, int depth) {
+  return visual != nullptr && depth == 24 && visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 &&
+         visual->blue_mask == 0xff && ImageByteOrder(display) == LSBFirst;
+}
+
+void share_with_server(GtkWidget* window, gpointer data) {
+  auto& layer = *static_cast<Layer*>(data);
+  GdkWindow* native = gtk_widget_get_window(window);
+  if (native == nullptr || !GDK_IS_X11_WINDOW(native) || layer.display != nullptr) return;
+  Display* display = GDK_WINDOW_XDISPLAY(native);
+  GdkVisual* gdk_visual = gdk_window_get_visual(native);
+  Visual* visual = gdk_x11_visual_get_xvisual(gdk_visual);
+  int depth = gdk_visual_get_depth(gdk_visual);
+  int major = 0, minor = 0;
+  Bool pixmaps = False;
+  if (!server_order(display, visual, depth) || !XShmQueryVersion(display, &major, &minor, &pixmaps) || !pixmaps ||
+      XShmPixmapFormat(display) != ZPixmap) {
+    return;
+  }
+  const BackdropPixels& pixels = *layer.pixels;
+  layer.segment.shmid = pixels.segment_id();
+  layer.segment.shmaddr = reinterpret_cast<char*>(pixels.data());
+  layer.segment.readOnly = False;
+  GdkDisplay* gdk = gtk_widget_get_display(window);
+  gdk_x11_display_error_trap_push(gdk);
+  XShmAttach(display, &layer.segment);
+  Pixmap pixmap = XShmCreatePixmap(display, GDK_WINDOW_XID(native), layer.segment.shmaddr, &layer.segment,
+                                   static_cast<unsigned>(pixels.width()), static_cast<unsigned>(pixels.height()),
+                                   static_cast<unsigned>(depth));
+  if (gdk_x11_display_error_trap_pop(gdk) != 0) {
+    // A server on another machine cannot map our memory.
+    gdk_x11_display_error_trap_push(gdk);
+    if (pixmap != 0) XFreePixmap(display, pixmap);
+    XShmDetach(display, &layer.segment);
+    gdk_x11_display_error_trap_pop_ignored(gdk);
+    return;
+  }
+  layer.display = display;
+  layer.window = window;
+  layer.pixmap = pixmap;
+  XSetWindowBackgroundPixmap(display, GDK_WINDOW_XID(native), pixmap);
+  layer.source.reset(cairo_xlib_surface_create(display, pixmap, visual, pixels.width(), pixels.height()));
+}
+
+void upload_once(Layer& layer, cairo_t* cr, int scale) {
+  const BackdropPixels& pixels = *layer.pixels;
+  SurfacePtr image(cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_RGB24, pixels.width(),
+                                                       pixels.height(), pixels.stride()));
+  cairo_surface_set_device_scale(image.get(), scale, scale);
+  int width = static_cast<int>(std::ceil(pixels.width() / double(scale)));
+  int height = static_cast<int>(std::ceil(pixels.height() / double(scale)));
+  layer.source.reset(cairo_surface_create_similar(cairo_get_target(cr), CAIRO_CONTENT_COLOR, width, height));
+  cairo_t* copy = cairo_create(layer.source.get());
+  cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(copy, image.get(), 0, 0);
+  cairo_paint(copy);
+  cairo_destroy(copy);
+}
+
+gboolean draw_layer(GtkWidget* widget, cairo_t* cr, gpointer data) {
+  auto& layer = *static_cast<Layer*>(data);
+  int scale = gtk_widget_get_scale_factor(widget);
+  if (!layer.source) upload_once(layer, cr, scale);
+  // One image pixel on one screen pixel whatever the display scale.
+  cairo_surface_set_device_scale(layer.source.get(), scale, scale);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, layer.source.get(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_paint(cr);
+  return TRUE;
+}
+
+}  // namespace
+
+GtkWidget* wrap_under_backdrop(GtkWidget* window, GtkWidget* view, std::unique_ptr<BackdropPixels> pixels,
+                               GtkWidget** layer) {
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(overlay), view);
+  GtkWidget* area = gtk_drawing_area_new();
+  auto* state = new Layer{};
+  state->pixels = std::move(pixels);
+  g_signal_connect_data(
+      area, "draw", G_CALLBACK(draw_layer), state, [](gpointer data, GClosure*) { delete static_cast<Layer*>(data); },
+      GConnectFlags{});
+  // After the window's own background colour is set, which this replaces.
+  g_signal_connect_after(window, "realize", G_CALLBACK(share_with_server), state);
+  // The window realizes once, before the layer can go; this is for a window that would again.
+  g_signal_connect_object(area, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer owner) {
+                            g_signal_handlers_disconnect_matched(owner, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                                                 reinterpret_cast<gpointer>(share_with_server),
+                                                                 nullptr);
+                          }),
+                          window, GConnectFlags{});
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), area);
+  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), area, TRUE);
+  gtk_widget_show(area);
+  gtk_widget_show(overlay);
+  *layer = area;
+  return overlay;
+}
+
+}  // namespace pictavo::shell::gtk
