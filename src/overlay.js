@@ -237,30 +237,13 @@ async function drawFrame(response, canvas) {
   }
 }
 
-// The shell may show the frozen screen over this page until the page has drawn. It is told once
-// the frame with the screen, or with the failure text, has gone out.
-function pageDrawn() {
-  const shell = window.__PICTAVO__.shell;
-  if (!shell) return;
-  requestAnimationFrame(() =>
-    requestAnimationFrame(() => {
-      shell.invoke('window.page_drawn').catch(() => {});
-    }),
-  );
-}
-
-function showFailure(loading, error) {
-  loading.textContent = String(error);
-  loading.classList.add('failed');
-  pageDrawn();
-}
-
 async function loadScreen() {
   const loading = byId('loading');
   try {
     payload = await core.call_command('get_capture');
   } catch (error) {
-    showFailure(loading, error);
+    loading.textContent = String(error);
+    loading.classList.add('failed');
     return;
   }
   I18N.apply(payload.language);
@@ -269,14 +252,14 @@ async function loadScreen() {
     if (!response.ok) throw new Error(`The captured screen could not be loaded (${response.status})`);
     await drawFrame(response, byId('screen'));
   } catch (error) {
-    showFailure(loading, error);
+    loading.textContent = String(error);
+    loading.classList.add('failed');
     return;
   }
   loading.remove();
   if (mode === 'color') initColorPicker();
   else if (mode === 'magnifier') initMagnifier();
   else initRegion();
-  pageDrawn();
 }
 
 // The three selecting tools: the fixed region (a box to move, resize and size exactly), the

@@ -27,8 +27,7 @@ shell::WindowSpec main_window_spec() {
 shell::PermissionSet window_permissions() {
   shell::PermissionSet permissions;
   permissions.windows = {"main", "capture", "preview", "ruler", "ruler-settings"};
-  // Application information and window queries, the maximise toggle, the drag start and the
-  // page's word that it has drawn;
+  // Application information and window queries, the maximise toggle and the drag start;
   // nothing that sets a window's size or position.
   permissions.commands = {
       "app.name",
@@ -53,8 +52,6 @@ shell::PermissionSet window_permissions() {
       "window.is_maximizable",
       "window.toggle_maximize",
       "window.start_dragging",
-      // The overlay's page says it has drawn, so the frozen image the shell showed over it goes.
-      "window.page_drawn",
   };
   return permissions;
 }

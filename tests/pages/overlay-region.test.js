@@ -43,13 +43,6 @@ async function drag(app, from, to, steps = 4) {
   await mouse.up();
 }
 
-// The page's word to the shell that it has drawn, once it has been sent.
-async function pageDrawnCalls(app) {
-  await app.page.waitForFunction(() => window.__pictavoTest.state.shellCalls.length > 0);
-  await app.page.waitForTimeout(50);
-  return app.page.evaluate(() => window.__pictavoTest.state.shellCalls);
-}
-
 const text = (app, selector) => app.page.locator(selector).textContent();
 const isHidden = (app, selector) => app.page.locator(selector).evaluate((el) => el.hidden);
 
@@ -81,8 +74,6 @@ test('the frozen screen is fetched once with a fresh query and decoded pixel for
     );
     assert.equal(await app.page.evaluate(() => document.documentElement.lang), 'nl');
     assert.equal(await text(app, '#region-toolbar strong'), 'Regio selecteren');
-    // Only once the screen is drawn and the notice gone.
-    assert.deepEqual(await pageDrawnCalls(app), [{ name: 'window.page_drawn', loading: null, screenWidth: 1920 }]);
     assert.deepEqual(app.pageErrors, []);
   } finally {
     await app.close();
@@ -496,12 +487,6 @@ test('a failed load shows its text in place of the notice and no key works', asy
     try {
       await app.page.waitForFunction(() => document.getElementById('loading').classList.contains('failed'));
       assert.equal(await text(app, '#loading'), shown, name);
-      // What the shell showed over the page goes, so that the text can be read.
-      assert.deepEqual(
-        (await pageDrawnCalls(app)).map(({ name: call, loading }) => [call, loading]),
-        [['window.page_drawn', shown]],
-        name,
-      );
       assert.equal(await app.page.locator('#loading .mark').count(), 0, name);
       await app.page.keyboard.press('Escape');
       await app.page.keyboard.press('Enter');
@@ -515,6 +500,41 @@ test('a failed load shows its text in place of the notice and no key works', asy
     } finally {
       await app.close();
     }
+  }
+});
+
+test("over the window's backdrop nothing hides the frozen screen while it loads, but a failure shows", async () => {
+  const app = await openOverlay(pages, { mode: 'region', answers: { get_capture: { hold: true } } });
+  try {
+    const looks = () =>
+      app.page.evaluate(() => {
+        const loading = getComputedStyle(document.getElementById('loading'));
+        return {
+          loading: loading.visibility,
+          loadingBackground: loading.backgroundColor,
+          screen: getComputedStyle(document.getElementById('screen')).backgroundColor,
+        };
+      });
+    assert.deepEqual(await looks(), {
+      loading: 'visible',
+      loadingBackground: 'rgb(23, 24, 26)',
+      screen: 'rgb(17, 17, 17)',
+    });
+    await app.page.evaluate(() => document.documentElement.setAttribute('data-backdrop', ''));
+    assert.deepEqual(await looks(), {
+      loading: 'hidden',
+      loadingBackground: 'rgb(23, 24, 26)',
+      screen: 'rgba(0, 0, 0, 0)',
+    });
+    assert.equal(
+      await app.page.evaluate(() => window.__pictavoTest.release('get_capture', { error: 'Capture is locked' })),
+      true,
+    );
+    await app.page.waitForFunction(() => document.getElementById('loading').classList.contains('failed'));
+    assert.equal((await looks()).loading, 'visible');
+    assert.equal(await text(app, '#loading'), 'Capture is locked');
+  } finally {
+    await app.close();
   }
 });
 

@@ -4,8 +4,6 @@
 module.exports = (config) => {
   const state = {
     calls: [],
-    // The shell's own commands, each with what the page showed when it was sent.
-    shellCalls: [],
     answers: config.answers || {},
     used: {},
     held: {},
@@ -69,17 +67,6 @@ module.exports = (config) => {
       },
       file_url(path) {
         return config.fileBase + encodeURIComponent(String(path));
-      },
-    },
-    shell: {
-      invoke(name) {
-        const loading = document.getElementById('loading');
-        state.shellCalls.push({
-          name: String(name),
-          loading: loading ? loading.textContent : null,
-          screenWidth: document.getElementById('screen')?.width ?? null,
-        });
-        return Promise.resolve(null);
       },
     },
   };

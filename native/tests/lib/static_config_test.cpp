@@ -39,7 +39,6 @@ TEST(StaticConfig, PermissionsCoverTheFiveWindowsAndNoSizeOrPositionSetter) {
       EXPECT_FALSE(permissions.allows(label, setter)) << label << " " << setter;
     }
   }
-  EXPECT_TRUE(permissions.allows("capture", "window.page_drawn"));
   EXPECT_FALSE(permissions.allows("Main", "window.start_dragging"));
   EXPECT_FALSE(permissions.allows("other", "window.start_dragging"));
 }

@@ -85,7 +85,14 @@ Result<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShellApp& app,
   WebKitWebView* view = app.spare_view().take(app);
   attach_page_view(view, self, spec);
   self->view_ = view;
-  if (spec.background && !spec.transparent) set_window_background(widget, view, *spec.background);
+  if (backdrop) {
+    // The page is laid over the backdrop and shows it wherever it has drawn nothing yet.
+    GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &clear);
+    mark_page_over_backdrop(view);
+  } else if (spec.background && !spec.transparent) {
+    set_window_background(widget, view, *spec.background);
+  }
   if (spec.transparent) {
     // With the window's alpha visual, what the page leaves clear shows what lies behind.
     GdkRGBA clear{0, 0, 0, 0};
@@ -95,10 +102,7 @@ Result<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShellApp& app,
   GtkWidget* content = GTK_WIDGET(view);
   if (backdrop) {
     if (!spec.resizable) gtk_widget_set_size_request(content, backdrop_width, backdrop_height);
-    content = wrap_under_backdrop(widget, content, std::move(backdrop), &self->backdrop_);
-    // A page that can no longer say it has drawn must not stay hidden under a frozen image.
-    g_signal_connect_swapped(view, "web-process-terminated", G_CALLBACK(on_page_lost), self.get());
-    g_signal_connect_swapped(view, "load-failed", G_CALLBACK(on_page_lost), self.get());
+    content = lay_over_backdrop(widget, content, std::move(backdrop));
   }
   gtk_container_add(GTK_CONTAINER(widget), content);
   g_object_unref(view);  // the window holds it now
@@ -303,18 +307,6 @@ void GtkShellWindow::toggle_maximize() {
   else gtk_window_maximize(gtk_window());
 }
 
-void GtkShellWindow::drop_backdrop() {
-  if (backdrop_ == nullptr) return;
-  GtkWidget* layer = backdrop_;
-  backdrop_ = nullptr;
-  gtk_widget_destroy(layer);
-}
-
-gboolean GtkShellWindow::on_page_lost(gpointer data) {
-  static_cast<GtkShellWindow*>(data)->drop_backdrop();
-  return FALSE;
-}
-
 void GtkShellWindow::destroy_now() {
   if (window_) gtk_widget_destroy(window_);
 }
@@ -347,7 +339,6 @@ void GtkShellWindow::on_destroy(GtkWidget*, gpointer data) {
   auto self = static_cast<GtkShellWindow*>(data)->shared_from_this();
   self->window_ = nullptr;
   self->view_ = nullptr;
-  self->backdrop_ = nullptr;
   self->notify(WindowEventKind::destroyed);
   self->app_.forget_window(self->label_, self.get());
 }

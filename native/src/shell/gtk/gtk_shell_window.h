@@ -57,8 +57,6 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
   int scale() const;
   void start_dragging();
   void toggle_maximize();
-  // The page has drawn: the backdrop, if any, goes and the page shows.
-  void drop_backdrop();
   // Destroys the window without asking its listeners (shell shutdown).
   void destroy_now();
 
@@ -70,7 +68,6 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
   static void on_destroy(GtkWidget*, gpointer data);
-  static gboolean on_page_lost(gpointer data);
   static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer data);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data);
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data);
@@ -80,7 +77,6 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
   std::string label_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
-  GtkWidget* backdrop_ = nullptr;  // the layer over the page until it has drawn
   bool resizable_ = true;
   bool maximizable_ = true;
   bool minimized_ = false;

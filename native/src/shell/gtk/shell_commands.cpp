@@ -23,7 +23,6 @@ bool GtkShellCommandWindow::gone() const { return window_.gone(); }
 void GtkShellCommandWindow::start_dragging() { window_.start_dragging(); }
 bool GtkShellCommandWindow::maximizable() const { return window_.maximizable(); }
 void GtkShellCommandWindow::toggle_maximize() { window_.toggle_maximize(); }
-void GtkShellCommandWindow::page_drawn() { window_.drop_backdrop(); }
 int GtkShellCommandWindow::scale() const { return window_.scale(); }
 
 protocol::PixelSize GtkShellCommandWindow::size() const {

@@ -18,10 +18,10 @@ using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
 // The image kept by the server as a pixmap over the shared pixels when the display allows it:
 // then neither the window's background nor the layer's frames send the image over the
 // connection. Otherwise the layer sends it once into a surface of the server's and copies from
-// that.
+// that. Both live as long as the window: the page's frames may come late, and whatever it has
+// not drawn yet must still show the image.
 struct Layer {
   std::unique_ptr<BackdropPixels> pixels;
-  GtkWidget* window = nullptr;
   Display* display = nullptr;
   XShmSegmentInfo segment{0, -1, nullptr, False};
   Pixmap pixmap = 0;
@@ -32,9 +32,6 @@ struct Layer {
     if (display == nullptr) return;
     GdkDisplay* gdk = gdk_x11_lookup_xdisplay(display);
     gdk_x11_display_error_trap_push(gdk);
-    // The page shows from now on: exposed parts wait for its frame rather than for the image.
-    if (GdkWindow* native = window ? gtk_widget_get_window(window) : nullptr)
-      XSetWindowBackgroundPixmap(display, GDK_WINDOW_XID(native), None);
     if (pixmap != 0) XFreePixmap(display, pixmap);
     XShmDetach(display, &segment);
     gdk_x11_display_error_trap_pop_ignored(gdk);
@@ -79,10 +76,14 @@ void share_with_server(GtkWidget* window, gpointer data) {
     return;
   }
   layer.display = display;
-  layer.window = window;
   layer.pixmap = pixmap;
-  XSetWindowBackgroundPixmap(display, GDK_WINDOW_XID(native), pixmap);
   layer.source.reset(cairo_xlib_surface_create(display, pixmap, visual, pixels.width(), pixels.height()));
+  // Through the toolkit, which puts a window's background back after its own changes to it.
+  cairo_pattern_t* background = cairo_pattern_create_for_surface(layer.source.get());
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_set_background_pattern(native, background);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  cairo_pattern_destroy(background);
 }
 
 void upload_once(Layer& layer, cairo_t* cr, int scale) {
@@ -115,31 +116,41 @@ gboolean draw_layer(GtkWidget* widget, cairo_t* cr, gpointer data) {
 
 }  // namespace
 
-GtkWidget* wrap_under_backdrop(GtkWidget* window, GtkWidget* view, std::unique_ptr<BackdropPixels> pixels,
-                               GtkWidget** layer) {
+GtkWidget* lay_over_backdrop(GtkWidget* window, GtkWidget* view, std::unique_ptr<BackdropPixels> pixels) {
   GtkWidget* overlay = gtk_overlay_new();
-  gtk_container_add(GTK_CONTAINER(overlay), view);
   GtkWidget* area = gtk_drawing_area_new();
   auto* state = new Layer{};
   state->pixels = std::move(pixels);
   g_signal_connect_data(
       area, "draw", G_CALLBACK(draw_layer), state, [](gpointer data, GClosure*) { delete static_cast<Layer*>(data); },
       GConnectFlags{});
-  // After the window's own background colour is set, which this replaces.
+  // Once the window has its native window, whose background the image becomes.
   g_signal_connect_after(window, "realize", G_CALLBACK(share_with_server), state);
-  // The window realizes once, before the layer can go; this is for a window that would again.
+  // The layer goes with the window; this is for a window that would outlive it.
   g_signal_connect_object(area, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer owner) {
                             g_signal_handlers_disconnect_matched(owner, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
                                                                  reinterpret_cast<gpointer>(share_with_server),
                                                                  nullptr);
                           }),
                           window, GConnectFlags{});
-  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), area);
-  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), area, TRUE);
+  gtk_container_add(GTK_CONTAINER(overlay), area);
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), view);
   gtk_widget_show(area);
   gtk_widget_show(overlay);
-  *layer = area;
   return overlay;
+}
+
+void mark_page_over_backdrop(WebKitWebView* view) {
+  static constexpr const char* kMark =
+      "(() => {\n"
+      "  const mark = () => document.documentElement.setAttribute('data-backdrop', '');\n"
+      "  if (document.documentElement) mark();\n"
+      "  else document.addEventListener('readystatechange', mark, {once: true});\n"
+      "})();";
+  WebKitUserScript* script = webkit_user_script_new(kMark, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
+  webkit_user_script_unref(script);
 }
 
 }  // namespace pictavo::shell::gtk

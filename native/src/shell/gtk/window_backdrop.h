@@ -1,8 +1,9 @@
 #pragma once
-// A frozen image over a window's page until the page has drawn: the image is on screen the
-// moment the window maps, whatever the page's own loading takes. Pointer and keys go to the page
-// beneath it from the start, exactly as without it.
+// A frozen image under a window's page: on screen the moment the window maps, whatever the
+// page's own loading takes, and showing wherever the page has drawn nothing yet. The page lies
+// above it and gets pointer and keys from the start, exactly as without it.
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <memory>
 
@@ -10,11 +11,14 @@
 
 namespace pictavo::shell::gtk {
 
-// Wraps `view` in an overlay whose top layer paints `pixels` (the window's full size, physical
-// pixels) and makes them the native window's own background, which the server paints as the
-// window maps. Call before `window` is realized. Gives back the container to put into the window;
-// `*layer` is the layer, which goes with gtk_widget_destroy.
-GtkWidget* wrap_under_backdrop(GtkWidget* window, GtkWidget* view, std::unique_ptr<BackdropPixels> pixels,
-                               GtkWidget** layer);
+// Lays `view` over a layer that paints `pixels` (the window's full size, physical pixels) and
+// makes them the native window's own background, which the server paints as the window maps.
+// Call before `window` is realized. Gives back the container to put into the window.
+GtkWidget* lay_over_backdrop(GtkWidget* window, GtkWidget* view, std::unique_ptr<BackdropPixels> pixels);
+
+// Tells the view's pages that they lie over a backdrop: their root element carries the
+// attribute "data-backdrop", so that a page may leave clear what it would paint before its
+// content is ready. Call before the view loads its page.
+void mark_page_over_backdrop(WebKitWebView* view);
 
 }  // namespace pictavo::shell::gtk

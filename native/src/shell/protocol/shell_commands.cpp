@@ -33,10 +33,6 @@ Result<std::string> run_shell_command(const AppConfig& config, ShellCommandWindo
     window.toggle_maximize();
     return std::string("null");
   }
-  if (command == "window.page_drawn") {
-    window.page_drawn();
-    return std::string("null");
-  }
   if (command == "window.scale_factor") return json(window.scale()).dump();
   if (command == "window.inner_size" || command == "window.outer_size") return size_json(window.size()).dump();
   if (command == "window.inner_position" || command == "window.outer_position") {

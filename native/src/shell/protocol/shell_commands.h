@@ -35,8 +35,6 @@ class ShellCommandWindow {
   virtual void start_dragging() = 0;
   virtual bool maximizable() const = 0;
   virtual void toggle_maximize() = 0;
-  // The page has drawn its first full frame: what the window showed over it until then goes.
-  virtual void page_drawn() = 0;
   virtual int scale() const = 0;
   virtual PixelSize size() const = 0;
   virtual PixelPoint frame_position() const = 0;

@@ -27,8 +27,6 @@ bool Win32ShellCommandWindow::gone() const { return window_.gone(); }
 void Win32ShellCommandWindow::start_dragging() { window_.start_dragging(); }
 bool Win32ShellCommandWindow::maximizable() const { return window_.maximizable(); }
 void Win32ShellCommandWindow::toggle_maximize() { window_.toggle_maximize(); }
-// The Windows windows show no backdrop: their page is all there is to show.
-void Win32ShellCommandWindow::page_drawn() {}
 int Win32ShellCommandWindow::scale() const { return whole_scale(window_.dpi()); }
 
 protocol::PixelSize Win32ShellCommandWindow::size() const {

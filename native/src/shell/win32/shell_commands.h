@@ -19,7 +19,6 @@ class Win32ShellCommandWindow final : public protocol::ShellCommandWindow {
   void start_dragging() override;
   bool maximizable() const override;
   void toggle_maximize() override;
-  void page_drawn() override;
   int scale() const override;
   protocol::PixelSize size() const override;
   protocol::PixelPoint frame_position() const override;

@@ -26,7 +26,6 @@ class FakeWindow : public ShellCommandWindow {
   void start_dragging() override { calls.push_back("start_dragging"); }
   bool maximizable() const override { return maximizable_; }
   void toggle_maximize() override { calls.push_back("toggle_maximize"); }
-  void page_drawn() override { calls.push_back("page_drawn"); }
   int scale() const override { return 2; }
   PixelSize size() const override { return {800, 600}; }
   PixelPoint frame_position() const override { return {10, -20}; }
@@ -55,7 +54,7 @@ class PageCallRouting : public ::testing::Test {
     config_.product_name = "Pictavo";
     config_.permissions = {{"main"},
                            {"window.start_dragging", "window.toggle_maximize", "window.available_monitors",
-                            "window.inner_position", "app.name", "window.no_such_thing", "window.page_drawn"}};
+                            "window.inner_position", "app.name", "window.no_such_thing"}};
   }
 
   // The envelope the page gets, parsed.
@@ -152,7 +151,6 @@ TEST_F(PageCallRouting, ACallFromAClosedWindowIsRefused) {
 
 TEST_F(PageCallRouting, ShellCommandsOnlyWhereThePermissionSetAllowsThem) {
   EXPECT_EQ(route(call("shell", "window.start_dragging")), resolved("null"));
-  EXPECT_EQ(route(call("shell", "window.page_drawn")), resolved("null"));
   EXPECT_EQ(route(call("shell", "window.is_focused")),
             refused("The shell command window.is_focused is not allowed in the window main"));
   EXPECT_EQ(route(call("shell", "window.no_such_thing")),
@@ -160,7 +158,7 @@ TEST_F(PageCallRouting, ShellCommandsOnlyWhereThePermissionSetAllowsThem) {
   window_.label_ = "capture";
   EXPECT_EQ(route(call("shell", "window.start_dragging")),
             refused("The shell command window.start_dragging is not allowed in the window capture"));
-  EXPECT_EQ(window_.calls, (std::vector<std::string>{"start_dragging", "page_drawn"}));
+  EXPECT_EQ(window_.calls, (std::vector<std::string>{"start_dragging"}));
 }
 
 TEST_F(PageCallRouting, ShellCommandAnswers) {

@@ -29,7 +29,6 @@ class FixedWindow final : public protocol::ShellCommandWindow {
   void start_dragging() override { ++drags; }
   bool maximizable() const override { return true; }
   void toggle_maximize() override {}
-  void page_drawn() override {}
   int scale() const override { return 1; }
   protocol::PixelSize size() const override { return {460, 700}; }
   protocol::PixelPoint frame_position() const override { return {}; }
