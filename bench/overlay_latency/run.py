@@ -12,7 +12,8 @@ shortcut (Ctrl+Shift+2) through XTEST from its own X connection, and timestamps 
 From t_pixels until a second after t_drawn the same area is read back again and again: any read
 that differs from the BMP (the page's loading notice or an empty frame showing through) is
 counted as a flash.
-Usage: python3 bench/overlay_latency/run.py [--runs N] [--sizes 1920x1080,3840x2160]
+Usage: python3 bench/overlay_latency/run.py [--runs N] [--sizes 1920x1080,3840x2160] [--warm]
+  --warm measures a later capture (the program's second) instead of its first after start.
 Needs the build of pictavo_e2e (PICTAVO_E2E_PROGRAM, default build-e2e)."""
 
 import argparse
@@ -265,14 +266,33 @@ def wait_for_shortcut(display):
         keys.close()
 
 
-def drawn_report(program):
-    for report in program.reports():
-        if isinstance(report, dict) and report.get("tag") == "drawn":
-            return report["value"]
-    return None
+def drawn_report(program, skip=0):
+    """The `skip`+1-th overlay's drawn report, once it has come."""
+    found = [r["value"] for r in program.reports() if isinstance(r, dict) and r.get("tag") == "drawn"]
+    return found[skip] if len(found) > skip else None
 
 
-def one_run(size, index):
+def nth_report(program, tag, index, timeout=30):
+    def find():
+        found = [r["value"] for r in program.reports() if isinstance(r, dict) and r.get("tag") == tag]
+        return [found[index]] if len(found) > index else None
+    return wait_until(find, timeout, what="report %s #%d" % (tag, index + 1))[0]
+
+
+def throwaway_capture(s, probe, program):
+    """One capture whose overlay is closed again with Escape once its page has reported, so
+    that the measured one is a later capture of the same program (warm buffers, warm views)."""
+    probe.hold_modifiers(["Control_L", "Shift_L"], True)
+    probe.tap("2")
+    probe.hold_modifiers(["Shift_L", "Control_L"], False)
+    nth_report(program, "overlay", 0, timeout=60)
+    probe.tap("Escape")
+    wait_until(lambda: not probe.full_screen_windows(), 30, what="the first overlay to close")
+    # The shell makes its next spare view a second after the last page loaded.
+    time.sleep(2.0)
+
+
+def one_run(size, index, warm):
     width, height = size
     cx, cy = width // 2 - PATCH // 2, height // 2 - PATCH // 2
     with SizedSession("overlay-latency-%dx%d-%d" % (width, height, index), size) as s:
@@ -286,6 +306,11 @@ def one_run(size, index):
             program = s.start_probe(SCRIPT, env=REAL_PAGES)
             program.wait_report("ready", timeout=60)
             wait_for_shortcut(s.display)
+            earlier = 0
+            if warm:
+                throwaway_capture(s, probe, program)
+                earlier = 1
+            old_bmps = set(glob.glob(os.path.join(s.cache_folder, "frames", "capture-*.bmp")))
             before = probe.full_screen_windows()
             probe.hold_modifiers(["Control_L", "Shift_L"], True)
             t0 = time.time()
@@ -300,7 +325,7 @@ def one_run(size, index):
             while time.monotonic() < deadline:
                 now = time.time()
                 if bmp is None:
-                    found = glob.glob(os.path.join(frames, "capture-*.bmp"))
+                    found = sorted(set(glob.glob(os.path.join(frames, "capture-*.bmp"))) - old_bmps)
                     if found:
                         bmp = found[0]
                         centre.kill()
@@ -322,15 +347,15 @@ def one_run(size, index):
                             flash_times.append(time.time())
                 if t_pixels is not None:
                     if t_drawn is None:
-                        drawn = drawn_report(program)
+                        drawn = drawn_report(program, earlier)
                         t_drawn = drawn and drawn["drawn"] / 1000.0
                     if t_drawn is not None and time.time() > t_drawn + 1.0:
                         break
                 time.sleep(0.002)
             check(t_pixels is not None, "the overlay never showed the frozen screen")
             check(t_drawn is not None, "the overlay page never drew")
-            overlay = program.wait_report("overlay", timeout=30)
-            overlay.update(program.wait_report("drawn"))
+            overlay = nth_report(program, "overlay", earlier)
+            overlay.update(nth_report(program, "drawn", earlier))
             check(overlay["canvas"] == list(size), "overlay canvas %r" % overlay["canvas"])
             t_bmp = os.stat(bmp).st_mtime
             ms = lambda v: v * 1000.0  # noqa: E731
@@ -365,6 +390,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--sizes", default="1920x1080,3840x2160")
+    parser.add_argument("--warm", action="store_true",
+                        help="measure the second capture of each program run, not the first")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="an extra variable for the program, to compare settings")
     options = parser.parse_args()
@@ -381,7 +408,7 @@ def main():
         size = tuple(int(v) for v in text.split("x"))
         runs = []
         for index in range(options.runs):
-            runs.append(one_run(size, index))
+            runs.append(one_run(size, index, options.warm))
             print("%s run %d: first frozen pixels %.0f ms, page ready %.0f ms, flashes %d, load %.1f" % (
                 text, index + 1, runs[-1]["FIRST FROZEN PIXELS (shortcut -> pixels)"],
                 runs[-1]["PAGE READY (shortcut -> UI drawn)"], runs[-1]["reads that differed (flashes)"],
