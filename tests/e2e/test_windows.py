@@ -27,8 +27,23 @@ const page = location.pathname;
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
 if (page.endsWith('overlay.html')) {
+  // What the page was doing, for a round whose ready report never comes.
+  const started = Date.now();
+  report('overlay-loaded', {at: started, visibility: document.visibilityState});
   const screen = document.getElementById('screen');
-  while (document.getElementById('loading') || screen.width === 0) await pause(30);
+  let told = false;
+  for (;;) {
+    const loading = document.getElementById('loading');
+    if (!loading && screen.width !== 0) break;
+    if (loading && loading.classList.contains('failed')) { report('overlay-failed', loading.textContent); break; }
+    if (!told && Date.now() - started > 5000) {
+      told = true;
+      report('overlay-waiting', {visibility: document.visibilityState, loading: loading && loading.textContent,
+                                 width: screen.width});
+    }
+    await pause(30);
+  }
+  report('overlay-drawn', {visibility: document.visibilityState});
   await frame(); await frame();
   report('overlay-ready', Date.now());
 } else if (page.endsWith('preview.html')) {
@@ -99,7 +114,8 @@ def start_with_card(s, program, cards, tool, ready_tag, count):
         check(program.alive(), "the program ended:\n" + program.stderr())
         if time.monotonic() >= deadline:
             s.screenshot("round-%d-%s-missing" % (count, ready_tag))
-            check(False, "round %d: %s never came (%s)" % (count, ready_tag, window_census(s)))
+            check(False, "round %d: %s never came (%s; the last page reports: %s)"
+                  % (count, ready_tag, window_census(s), program.reports()[-4:]))
         if time.monotonic() > retry and main_shown(s):
             click_card(s, cards, tool)  # the click never reached the page
             retry = time.monotonic() + RETRY_AFTER
