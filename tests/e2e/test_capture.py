@@ -95,7 +95,7 @@ if (page.includes('preview')) report('preview', await settle(core.call_command('
         screen = s.screenshot("e2e-capture-full")
         for title in ("Upper window", "Lower window"):
             same_pixels(s, info["imagePath"], screen, client_crop(s, title))
-        check("Pictavo:" not in program.stderr(), program.stderr())
+        check(not program.errors(), program.stderr())
 
 
 def region_then_save():

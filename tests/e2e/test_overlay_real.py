@@ -136,7 +136,7 @@ if (page.endsWith('overlay.html')) {
         check(preview[:2] == (width, height), "preview size %dx%d" % preview[:2])
         difference = first_difference(crop(frozen, x, y, width, height), preview[2], x, y)
         check(difference is None, "the preview is not the selected crop: " + str(difference))
-        check("Pictavo:" not in program.stderr(), program.stderr())
+        check(not program.errors(), program.stderr())
 
 
 def _try_read(s, path):
@@ -178,7 +178,7 @@ if (page.endsWith('preview.html')) {
         check(data[12:16] == b"IHDR", "the clipboard PNG has no IHDR first")
         size = struct.unpack(">II", data[16:24])
         check(size == (1920, 1080), "clipboard image %dx%d" % size)
-        check("Pictavo:" not in program.stderr(), program.stderr())
+        check(not program.errors(), program.stderr())
 
 
 def frozen_screen_shows_before_the_page_has_drawn():
@@ -278,7 +278,7 @@ if (page.endsWith('overlay.html')) {
             return first_difference(expected, crop(screen, 900, 500, 120, 80), 900, 500) is None
         wait_until(shows_second, timeout=20, interval=0.5, what="the screen to show the second capture")
         check(len(s.visible_windows("Pictavo")) == 1, "more than one overlay is open")
-        check("Pictavo:" not in program.stderr(), program.stderr())
+        check(not program.errors(), program.stderr())
 
 
 if __name__ == "__main__":

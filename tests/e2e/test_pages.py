@@ -4,6 +4,8 @@ fixture set in fixtures/pages."""
 
 import json
 import os
+import signal
+import subprocess
 import sys
 import time
 
@@ -162,8 +164,26 @@ def drag_region():
         wait_until(lambda: s.geometry(window)[2] == width, 5, what="restore")
 
 
+def dead_web_process():
+    """A web process that dies takes its pages with it; the shell loads them again."""
+    with Session("web-process") as s:
+        program = s.start_probe("report('loaded', Date.now());")
+        program.wait_report("loaded")
+        found = subprocess.run(["pgrep", "-P", str(program.pid), "-f", "WebKitWebProcess"],
+                               stdout=subprocess.PIPE, text=True).stdout.split()
+        check(found, "no web process under the program")
+        for pid in found:
+            os.kill(int(pid), signal.SIGKILL)
+        wait_until(lambda: sum(1 for r in program.reports() if isinstance(r, dict) and r.get("tag") == "loaded") >= 2,
+                   30, what="the page loaded again")
+        check(program.alive(), "the program ended:\n" + program.stderr())
+        check("the web process of pictavo://localhost/index.html crashed; loading the page again" in program.stderr(),
+              program.stderr())
+
+
 CASES = {
     "bridge": bridge,
+    "dead_web_process": dead_web_process,
     "file_url": file_url,
     "page_fallbacks": page_fallbacks,
     "drag_region": drag_region,

@@ -144,7 +144,7 @@ if (page.includes('preview')) report('preview', await settle(core.call_command('
         check(program.wait_report("start") == {"ok": True, "value": None}, "start_tool full")
         check(program.wait_report("preview")["ok"], "no preview after the capture")
         check_heard(server, shutter, "the shutter")
-        check("Pictavo" not in program.stderr(), program.stderr())
+        check(not program.errors(), program.stderr())
 
 
 def pop_answers_after_the_sound():

@@ -27,8 +27,23 @@ const page = location.pathname;
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
 if (page.endsWith('overlay.html')) {
+  // What the page was doing, for a round whose ready report never comes.
+  const started = Date.now();
+  report('overlay-loaded', {at: started, visibility: document.visibilityState});
   const screen = document.getElementById('screen');
-  while (document.getElementById('loading') || screen.width === 0) await pause(30);
+  let told = false;
+  for (;;) {
+    const loading = document.getElementById('loading');
+    if (!loading && screen.width !== 0) break;
+    if (loading && loading.classList.contains('failed')) { report('overlay-failed', loading.textContent); break; }
+    if (!told && Date.now() - started > 5000) {
+      told = true;
+      report('overlay-waiting', {visibility: document.visibilityState, loading: loading && loading.textContent,
+                                 width: screen.width});
+    }
+    await pause(30);
+  }
+  report('overlay-drawn', {visibility: document.visibilityState});
   await frame(); await frame();
   report('overlay-ready', Date.now());
 } else if (page.endsWith('preview.html')) {
@@ -91,15 +106,18 @@ def click_card(s, cards, tool):
 
 
 def start_with_card(s, program, cards, tool, ready_tag, count):
-    """Clicks the card and waits for the count-th ready report of the tool's page."""
+    """Clicks the card and waits for a new ready report of the tool's page (a page loaded again
+    after its web process died reports once more, so reports are counted from the click)."""
+    before = count_reports(program, ready_tag)
     click_card(s, cards, tool)
     deadline = time.monotonic() + ROUND_TIMEOUT
     retry = time.monotonic() + RETRY_AFTER
-    while count_reports(program, ready_tag) < count:
+    while count_reports(program, ready_tag) <= before:
         check(program.alive(), "the program ended:\n" + program.stderr())
         if time.monotonic() >= deadline:
             s.screenshot("round-%d-%s-missing" % (count, ready_tag))
-            check(False, "round %d: %s never came (%s)" % (count, ready_tag, window_census(s)))
+            check(False, "round %d: %s never came (%s; the last page reports: %s)"
+                  % (count, ready_tag, window_census(s), program.reports()[-4:]))
         if time.monotonic() > retry and main_shown(s):
             click_card(s, cards, tool)  # the click never reached the page
             retry = time.monotonic() + RETRY_AFTER
@@ -137,7 +155,7 @@ def escape_on_fixed_region_always_brings_main_back():
             press_until(s, program, "Escape", lambda: main_shown(s) and not overlay_shown(s), lambda: overlay_shown(s),
                         "round %d: after Escape the main window did not come back (overlay shown: %s)"
                         % (n, overlay_shown(s)))
-        check("Pictavo:" not in program.stderr(), program.stderr())
+        check(not program.errors(), program.stderr())
 
 
 def save_from_preview_always_brings_main_back():
@@ -155,7 +173,7 @@ def save_from_preview_always_brings_main_back():
                        interval=0.05, what="round %d: the main window back after the save" % n)
         saved = [r["value"] for r in program.reports() if isinstance(r, dict) and r.get("tag") == "saved"]
         check(all(os.path.isfile(path) for path in saved), "saved files missing: %r" % saved)
-        check("Pictavo:" not in program.stderr(), program.stderr())
+        check(not program.errors(), program.stderr())
 
 
 # --- the first frames -------------------------------------------------------------------------
@@ -237,7 +255,7 @@ def preview_opens_centred_on_the_capture_monitor():
             wait_until(lambda: s.geometry(preview) == expected, timeout=10,
                        what="the preview at %r (it is at %r) for a capture under %d,540"
                        % (expected, s.geometry(preview), pointer))
-            check("Pictavo:" not in program.stderr(), program.stderr())
+            check(not program.errors(), program.stderr())
 
 
 if __name__ == "__main__":

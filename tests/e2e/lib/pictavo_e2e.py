@@ -4,6 +4,7 @@ screenshots. See tests/e2e/README.md."""
 
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -43,6 +44,9 @@ def wait_until(predicate, timeout=20.0, interval=0.1, what="condition"):
         time.sleep(interval)
 
 
+RECOVERED_WEB_PROCESS = re.compile(r"^Pictavo: the web process of \S+ crashed; loading the page again$")
+
+
 class Program:
     """One started copy of the program; its standard output and error go to files."""
 
@@ -75,6 +79,20 @@ class Program:
     def stderr(self):
         with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
             return f.read()
+
+    def errors(self):
+        """The program's own error lines, less the web process deaths it recovered from: under
+        Xvfb, GL is Mesa's software renderer, which now and then crashes in its own code; the
+        shell then loads the page again. Those are written to the test's output instead."""
+        errors = []
+        for line in self.stderr().splitlines():
+            if not line.startswith("Pictavo:"):
+                continue
+            if RECOVERED_WEB_PROCESS.match(line):
+                print("note: " + line, flush=True)
+            else:
+                errors.append(line)
+        return errors
 
     def reports(self):
         """The lines a test page wrote through the report channel, parsed as JSON."""

@@ -8,6 +8,7 @@
 
 #include "shell/gtk/gtk_shell_app.h"
 #include "shell/gtk/gtk_shell_window.h"
+#include "shell/gtk/page_recovery.h"
 #include "shell/gtk/page_schemes.h"
 #include "shell/gtk/shell_commands.h"
 #include "shell/protocol/envelope_answer.h"
@@ -156,6 +157,7 @@ WebKitWebView* create_page_view(GtkShellApp& app, WebKitWebView* related) {
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+  watch_page_failures(view);
   return view;
 }
 

@@ -10,16 +10,17 @@ namespace {
 // never competes with that page's first paint.
 constexpr guint kRefillDelayMs = 1000;
 
+constexpr const char* kPlaceholder = "<!doctype html><title></title>";
+
 }  // namespace
 
 WebKitWebView* SpareView::take(GtkShellApp& app) {
   WebKitWebView* view = view_;
   view_ = nullptr;
   if (!view) {
-    view = create_page_view(app, anchor_);
+    view = create_page_view(app, anchor(app));
     g_object_ref_sink(view);
   }
-  set_anchor(view);
   wait_for_load(app, view);
   return view;
 }
@@ -70,16 +71,19 @@ void SpareView::refill_later(GtkShellApp& app) {
 
 void SpareView::refill(GtkShellApp& app) {
   if (view_) return;
-  view_ = create_page_view(app, anchor_);
+  view_ = create_page_view(app, anchor(app));
   g_object_ref_sink(view_);
-  set_anchor(view_);
-  webkit_web_view_load_html(view_, "<!doctype html><title></title>", kSparePageUri);
+  webkit_web_view_load_html(view_, kPlaceholder, kSparePageUri);
 }
 
-void SpareView::set_anchor(WebKitWebView* view) {
-  if (anchor_) g_object_remove_weak_pointer(G_OBJECT(anchor_), reinterpret_cast<gpointer*>(&anchor_));
-  anchor_ = view;
-  g_object_add_weak_pointer(G_OBJECT(anchor_), reinterpret_cast<gpointer*>(&anchor_));
+WebKitWebView* SpareView::anchor(GtkShellApp& app) {
+  if (!anchor_) {
+    anchor_ = create_page_view(app, nullptr);
+    g_object_ref_sink(anchor_);
+    // A loaded document keeps its web process running.
+    webkit_web_view_load_html(anchor_, kPlaceholder, kSparePageUri);
+  }
+  return anchor_;
 }
 
 }  // namespace pictavo::shell::gtk

@@ -2,6 +2,9 @@
 // One web view kept ready for the next window: made in the running web process, with a
 // placeholder document already loaded, so that a new window adopts it and only navigates to its
 // page, without a process start or a first page set-up on the way to its first paint.
+// Every view is related to one hidden anchor view that lives as long as the program, so all
+// pages share one web process that never winds down between windows: a view related to a
+// window's view that is closing could land in a process on its way out.
 #include <webkit2/webkit2.h>
 
 namespace pictavo::shell::gtk {
@@ -23,10 +26,10 @@ class SpareView {
   void wait_for_load(GtkShellApp& app, WebKitWebView* view);
   void refill_later(GtkShellApp& app);
   void refill(GtkShellApp& app);
-  void set_anchor(WebKitWebView* view);
+  WebKitWebView* anchor(GtkShellApp& app);
 
   WebKitWebView* view_ = nullptr;    // owned
-  WebKitWebView* anchor_ = nullptr;  // weak: a live view whose web process new views share
+  WebKitWebView* anchor_ = nullptr;  // owned, never shown
   guint pending_ = 0;
   bool waiting_ = false;
 };
