@@ -222,7 +222,7 @@ if (page.endsWith('overlay.html')) {
         with open(os.path.join(s.cache_folder, "go"), "w") as f:
             f.write("go")
         check(program.wait_report("released", timeout=40) is True, "the page drew while it was held")
-        check("Pictavo:" not in program.stderr(), program.stderr())
+        check(not program.errors(), program.stderr())
 
 
 def second_capture_shows_the_new_screen():
