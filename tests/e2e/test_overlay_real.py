@@ -1,6 +1,7 @@
 """The real overlay and preview pages on the real screen: the fixed selection shows the frozen
 image unchanged and Return hands exactly that rectangle to the preview; the preview's copy
-button puts the PNG on the clipboard."""
+button puts the PNG on the clipboard; while the overlay's page is held before it has drawn, the
+window already shows the frozen monitor pixel for pixel; a second capture shows the new screen."""
 
 import glob
 import os
