@@ -11,6 +11,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
 from pictavo_e2e import Session, check, main, wait_until  # noqa: E402
+from sni_host import Item, Watcher  # noqa: E402
 
 # Settles a promise into {ok, value} or {ok: false, error} for a report.
 SETTLE = """
@@ -181,9 +182,43 @@ def dead_web_process():
               program.stderr())
 
 
+def hung_web_process():
+    """A web process that stops answering: the page asked for next has not loaded by its
+    deadline, so the shell stops that process and every page loads again in a new one."""
+    with Session("web-process-hung", wm=True) as s:
+        watcher = Watcher(s)
+        program = s.start_probe("report('loaded', location.pathname);", "--minimized")
+        item = Item(s, *watcher.registered())
+        program.wait_report("loaded")
+        time.sleep(3)  # the view kept for the next window is made 1 s after the first page loads
+        loads = lambda page: sum(1 for r in program.reports()  # noqa: E731
+                                 if isinstance(r, dict) and r.get("tag") == "loaded" and r.get("value") == page)
+        stopped = subprocess.run(["pgrep", "-P", str(program.pid), "-f", "WebKitWebProcess"],
+                                 stdout=subprocess.PIPE, text=True).stdout.split()
+        check(stopped, "no web process under the program")
+        for pid in stopped:
+            os.kill(int(pid), signal.SIGSTOP)
+        try:
+            entries = [props.get("label", "") for _, props in item.layout()[1]]
+            item.click(entries.index("Pixel Ruler\tCtrl+Shift+R"))
+            wait_until(lambda: loads("/ruler.html") >= 1 and loads("/index.html") >= 2, 90,
+                       what="the ruler's page and the main page to load in a new web process")
+        finally:
+            for pid in stopped:
+                try:
+                    os.kill(int(pid), signal.SIGCONT)
+                except ProcessLookupError:
+                    pass
+        check(program.alive(), "the program ended:\n" + program.stderr())
+        check("pictavo://localhost/ruler.html has not loaded after 20 s; stopping its web process"
+              in program.stderr(), program.stderr())
+        check(not program.errors(), "errors: %r" % program.errors())
+
+
 CASES = {
     "bridge": bridge,
     "dead_web_process": dead_web_process,
+    "hung_web_process": hung_web_process,
     "file_url": file_url,
     "page_fallbacks": page_fallbacks,
     "drag_region": drag_region,

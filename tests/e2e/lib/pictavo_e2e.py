@@ -44,7 +44,9 @@ def wait_until(predicate, timeout=20.0, interval=0.1, what="condition"):
         time.sleep(interval)
 
 
-RECOVERED_WEB_PROCESS = re.compile(r"^Pictavo: the web process of \S+ crashed; loading the page again$")
+RECOVERED_WEB_PROCESS = re.compile(
+    r"^Pictavo: (the web process of \S+ (crashed|was stopped); loading the page again"
+    r"|\S+ has not loaded after \d+ s; stopping its web process)$")
 
 
 class Program:
@@ -82,8 +84,9 @@ class Program:
 
     def errors(self):
         """The program's own error lines, less the web process deaths it recovered from: under
-        Xvfb, GL is Mesa's software renderer, which now and then crashes in its own code; the
-        shell then loads the page again. Those are written to the test's output instead."""
+        Xvfb, GL is Mesa's software renderer, which now and then crashes in its own code, and a
+        page whose load never finishes gets its web process stopped; the shell then loads the
+        pages again. Those are written to the test's output instead."""
         errors = []
         for line in self.stderr().splitlines():
             if not line.startswith("Pictavo:"):
@@ -105,8 +108,9 @@ class Program:
                     found.append(line[4:])
         return found
 
-    def wait_report(self, tag, timeout=30):
-        """The value of the first report {"tag": tag, "value": ...}."""
+    def wait_report(self, tag, timeout=60):
+        """The value of the first report {"tag": tag, "value": ...}. The default wait holds a
+        page load past its deadline (20 s) and the load again in a new web process."""
         def find():
             for report in self.reports():
                 if isinstance(report, dict) and report.get("tag") == tag:

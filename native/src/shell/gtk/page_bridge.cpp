@@ -173,7 +173,7 @@ void attach_page_view(WebKitWebView* view, const std::shared_ptr<GtkShellWindow>
 
 void load_page(WebKitWebView* view, const std::string& page) {
   std::string uri = "pictavo://localhost/" + (page.rfind('/', 0) == 0 ? page.substr(1) : page);
-  webkit_web_view_load_uri(view, uri.c_str());
+  load_watched_page(view, uri.c_str());
 }
 
 }  // namespace pictavo::shell::gtk

@@ -9,35 +9,16 @@
 
 #include "shell/gtk/gtk_shell_app.h"
 #include "shell/gtk/single_instance.h"
+#include "shell/protocol/app_start.h"
 #include "shell/shell_builder.h"
 
 namespace pictavo::shell {
 namespace {
 
-constexpr int kStartFailure = 101;
-
 std::string working_folder() {
   std::error_code error;
   auto folder = std::filesystem::current_path(error);
   return error ? std::string() : folder.string();
-}
-
-[[noreturn]] void stop(gtk::GtkShellApp& app, const std::string& message) {
-  std::fprintf(stderr, "Pictavo: %s\n", message.c_str());
-  app.exit_process(kStartFailure);
-  std::abort();  // not reached
-}
-
-// When the loop is ready: the configuration's windows, then the setup step.
-void start(gtk::GtkShellApp& app) {
-  for (const auto& spec : app.config().windows) {
-    auto created = app.create_window(spec);
-    if (!created) stop(app, "the window \"" + spec.label + "\" cannot be created: " + created.error());
-  }
-  if (app.builder().setup) {
-    auto setup = app.builder().setup(app);
-    if (!setup) stop(app, "the setup failed: " + setup.error());
-  }
 }
 
 }  // namespace
@@ -69,7 +50,7 @@ Status run_shell_app(ShellBuilder builder, const AppConfig& config) {
   auto* app = new gtk::GtkShellApp(std::move(builder), config);  // lives until the process ends
   // Before the loop runs, so that waiting for WebKit runs nothing of ours.
   if (auto prepared = app->prepare_web_context(); !prepared) return prepared;
-  gtk::MainThread::post([app] { start(*app); });
+  gtk::MainThread::post([app] { start_configured_app(*app, app->config(), app->builder()); });
   if (guard) {
     // Listening after the start is queued: a second start is answered after the setup step.
     guard->listen([app](gtk::SecondStart start) {

@@ -14,12 +14,21 @@ constexpr const char* kPlaceholder = "<!doctype html><title></title>";
 
 }  // namespace
 
+SpareView::~SpareView() {
+  if (first_) g_object_remove_weak_pointer(G_OBJECT(first_), reinterpret_cast<gpointer*>(&first_));
+}
+
 WebKitWebView* SpareView::take(GtkShellApp& app) {
   WebKitWebView* view = view_;
   view_ = nullptr;
   if (!view) {
-    view = create_page_view(app, anchor(app));
+    // The first window's view starts the web process on its own; the anchor joins it later.
+    view = create_page_view(app, anchor_);
     g_object_ref_sink(view);
+    if (!anchor_ && !first_) {
+      first_ = view;
+      g_object_add_weak_pointer(G_OBJECT(first_), reinterpret_cast<gpointer*>(&first_));
+    }
   }
   wait_for_load(app, view);
   return view;
@@ -78,7 +87,10 @@ void SpareView::refill(GtkShellApp& app) {
 
 WebKitWebView* SpareView::anchor(GtkShellApp& app) {
   if (!anchor_) {
-    anchor_ = create_page_view(app, nullptr);
+    // Made after the first page has loaded, never beside it in a process still starting.
+    anchor_ = create_page_view(app, first_);
+    if (first_) g_object_remove_weak_pointer(G_OBJECT(first_), reinterpret_cast<gpointer*>(&first_));
+    first_ = nullptr;
     g_object_ref_sink(anchor_);
     // A loaded document keeps its web process running.
     webkit_web_view_load_html(anchor_, kPlaceholder, kSparePageUri);

@@ -2,9 +2,10 @@
 // One web view kept ready for the next window: made in the running web process, with a
 // placeholder document already loaded, so that a new window adopts it and only navigates to its
 // page, without a process start or a first page set-up on the way to its first paint.
-// Every view is related to one hidden anchor view that lives as long as the program, so all
-// pages share one web process that never winds down between windows: a view related to a
-// window's view that is closing could land in a process on its way out.
+// Every view after the first is related to one hidden anchor view that lives as long as the
+// program, so all pages share one web process that never winds down between windows: a view
+// related to a window's view that is closing could land in a process on its way out. The anchor
+// is made once the first page has loaded, related to that page's view.
 #include <webkit2/webkit2.h>
 
 namespace pictavo::shell::gtk {
@@ -14,6 +15,7 @@ class GtkShellApp;
 class SpareView {
  public:
   SpareView() = default;
+  ~SpareView();
   SpareView(const SpareView&) = delete;
   SpareView& operator=(const SpareView&) = delete;
 
@@ -30,6 +32,7 @@ class SpareView {
 
   WebKitWebView* view_ = nullptr;    // owned
   WebKitWebView* anchor_ = nullptr;  // owned, never shown
+  WebKitWebView* first_ = nullptr;   // the first window's view until the anchor joins it; weak
   guint pending_ = 0;
   bool waiting_ = false;
 };

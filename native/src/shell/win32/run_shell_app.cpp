@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "base/utf8_path.h"
+#include "shell/protocol/app_start.h"
 #include "shell/shell_builder.h"
 #include "shell/win32/single_instance.h"
 #include "shell/win32/user_folders.h"
@@ -18,8 +19,6 @@
 
 namespace pictavo::shell {
 namespace {
-
-constexpr int kStartFailure = 101;
 
 std::string working_folder() {
   std::error_code error;
@@ -35,24 +34,6 @@ void become_dpi_aware() {
   // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
   if (set && set(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)))) return;
   SetProcessDPIAware();
-}
-
-[[noreturn]] void stop(win32::Win32ShellApp& app, const std::string& message) {
-  std::fprintf(stderr, "Pictavo: %s\n", message.c_str());
-  app.exit_process(kStartFailure);
-  std::abort();  // not reached
-}
-
-// When the loop is ready: the configuration's windows, then the setup step.
-void start(win32::Win32ShellApp& app) {
-  for (const auto& spec : app.config().windows) {
-    auto created = app.create_window(spec);
-    if (!created) stop(app, "the window \"" + spec.label + "\" cannot be created: " + created.error());
-  }
-  if (app.builder().setup) {
-    auto setup = app.builder().setup(app);
-    if (!setup) stop(app, "the setup failed: " + setup.error());
-  }
 }
 
 }  // namespace
@@ -90,7 +71,7 @@ Status run_shell_app(ShellBuilder builder, const AppConfig& config) {
   if (!environment) return std::move(environment).take_error();
   app->set_environment(std::move(environment).value());
 
-  app->ui().post([app] { start(*app); });
+  app->ui().post([app] { start_configured_app(*app, app->config(), app->builder()); });
   if (guard) {
     // Listening after the start is queued: a second start is answered after the setup step.
     guard->listen([app](win32::SecondStart start) {
