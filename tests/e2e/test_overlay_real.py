@@ -1,7 +1,8 @@
 """The real overlay and preview pages on the real screen: the fixed selection shows the frozen
 image unchanged and Return hands exactly that rectangle to the preview; the preview's copy
 button puts the PNG on the clipboard; while the overlay's page is held before it has drawn, the
-window already shows the frozen monitor pixel for pixel; a second capture shows the new screen."""
+window already shows the frozen monitor pixel for pixel; a second and a third capture each show
+the new screen."""
 
 import glob
 import os
@@ -240,8 +241,8 @@ if (page.endsWith('overlay.html')) {
   const go = core.file_url(payload.imagePath.replace(/frames\/[^/]*$/, 'go'));
   for (let i = 0; i < 600; i++) {
     const answer = await fetch(go + '?v=' + Date.now());
-    if (answer.ok) {
-      if (payload.imagePath.endsWith(await answer.text())) await core.call_command('start_tool', {mode: 'region'});
+    if (answer.ok && payload.imagePath.endsWith(await answer.text())) {
+      await core.call_command('start_tool', {mode: 'region'});
       break;
     }
     await pause(50);
@@ -249,38 +250,42 @@ if (page.endsWith('overlay.html')) {
 }
 """
     with Session("overlay-real-second", wm=True) as s:
-        first = s.test_window("First window", "300x220+810+430", "#c03030")
+        shown = s.test_window("First window", "300x220+810+430", "#c03030")
         s.xdotool("mousemove", 1900, 20)
         program = s.start_probe(script, env=REAL_PAGES)
         check(program.wait_report("start") == "ok", "start_tool region")
         bmps = wait_until(lambda: frames(s, "capture-*.bmp"), timeout=40, what="the first capture")
         check(program.wait_report("overlay-" + bmps[0], timeout=40) == [0xc0, 0x30, 0x30],
               "the first overlay does not show the first window")
-        # Under the open overlay the screen changes; then the next capture starts at once.
-        s.xdotool("windowunmap", first)
-        # Under the overlay it cannot be seen painted: mapped is all there is to wait for.
-        s._helpers.append(subprocess.Popen(["xmessage", "-geometry", "300x220+810+430", "-bg", "#30a050", "-fg", "#ffffff",
-                                            "-title", "Second window", "Second window"], env=s.env,
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True))
-        s.wait_window("Second window", timeout=20)
-        with open(os.path.join(s.cache_folder, "go"), "w") as f:
-            f.write(os.path.basename(bmps[0]))
-        both = wait_until(lambda: len(frames(s, "capture-*.bmp")) == 2 and frames(s, "capture-*.bmp"),
-                          timeout=40, what="the second capture")
-        second = [path for path in both if path != bmps[0]][0]
-        check(program.wait_report("overlay-" + second, timeout=40) == [0x30, 0xa0, 0x50],
-              "the second overlay does not show the new screen")
-        _, _, frozen = read_bmp(second)
-        expected = crop(frozen, 900, 500, 120, 80)
-        check(expected != crop(read_bmp(bmps[0])[2], 900, 500, 120, 80), "both captures hold the same screen")
+        # The third capture is the first whose frame goes into memory an earlier one let go of.
+        for title, colour in (("Second window", "#30a050"), ("Third window", "#3050c0")):
+            # Under the open overlay the screen changes; then the next capture starts at once.
+            s.xdotool("windowunmap", shown)
+            # Under the overlay it cannot be seen painted: mapped is all there is to wait for.
+            s._helpers.append(subprocess.Popen(["xmessage", "-geometry", "300x220+810+430", "-bg", colour, "-fg",
+                                                "#ffffff", "-title", title, title], env=s.env,
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                               start_new_session=True))
+            shown = s.wait_window(title, timeout=20)
+            with open(os.path.join(s.cache_folder, "go"), "w") as f:
+                f.write(os.path.basename(bmps[-1]))
+            count = len(bmps) + 1
+            now = wait_until(lambda: len(frames(s, "capture-*.bmp")) == count and frames(s, "capture-*.bmp"),
+                             timeout=40, what="capture %d" % count)
+            latest = [path for path in now if path not in bmps][0]
+            check(program.wait_report("overlay-" + latest, timeout=40) == list(bytes.fromhex(colour[1:])),
+                  "overlay %d does not show the new screen" % count)
+            _, _, frozen = read_bmp(latest)
+            expected = crop(frozen, 900, 500, 120, 80)
+            check(expected != crop(read_bmp(bmps[-1])[2], 900, 500, 120, 80), "two captures hold the same screen")
 
-        def shows_second():
-            _, _, screen = read_rgb(s, s.screenshot("e2e-overlay-real-second"))
-            return first_difference(expected, crop(screen, 900, 500, 120, 80), 900, 500) is None
-        wait_until(shows_second, timeout=20, interval=0.5, what="the screen to show the second capture")
-        check(len(s.visible_windows("Pictavo")) == 1, "more than one overlay is open")
+            def shows_latest():
+                _, _, screen = read_rgb(s, s.screenshot("e2e-overlay-real-%d" % count))
+                return first_difference(expected, crop(screen, 900, 500, 120, 80), 900, 500) is None
+            wait_until(shows_latest, timeout=20, interval=0.5, what="the screen to show capture %d" % count)
+            check(len(s.visible_windows("Pictavo")) == 1, "more than one overlay is open")
+            bmps.append(latest)
         check(not program.errors(), program.stderr())
-
 
 if __name__ == "__main__":
     sys.exit(main({"region_overlay_shows_frozen_screen_and_confirms": region_overlay_shows_frozen_screen_and_confirms,

@@ -110,6 +110,7 @@ Result<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShellApp& app,
 
   auto* raw = self.get();
   g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete), raw);
+  // After the backdrop's own handler (above), which hands its memory back before anyone hears.
   g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), raw);
   g_signal_connect(widget, "window-state-event", G_CALLBACK(on_state), raw);
   g_signal_connect(widget, "configure-event", G_CALLBACK(on_configure), raw);

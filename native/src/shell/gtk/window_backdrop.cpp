@@ -23,18 +23,28 @@ using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
 struct Layer {
   std::unique_ptr<BackdropPixels> pixels;
   Display* display = nullptr;
+  Window window = 0;
   XShmSegmentInfo segment{0, -1, nullptr, False};
   Pixmap pixmap = 0;
   SurfacePtr source;
 
-  ~Layer() {
+  ~Layer() { release(); }
+
+  // The pixels' memory serves the next backdrop: the window, if it is still there, must not
+  // show it as its background any more, and the server must have done with it, before then.
+  void release() {
     source.reset();
-    if (display == nullptr) return;
-    GdkDisplay* gdk = gdk_x11_lookup_xdisplay(display);
-    gdk_x11_display_error_trap_push(gdk);
-    if (pixmap != 0) XFreePixmap(display, pixmap);
-    XShmDetach(display, &segment);
-    gdk_x11_display_error_trap_pop_ignored(gdk);
+    if (display != nullptr) {
+      GdkDisplay* gdk = gdk_x11_lookup_xdisplay(display);
+      gdk_x11_display_error_trap_push(gdk);
+      XSetWindowBackgroundPixmap(display, window, None);
+      if (pixmap != 0) XFreePixmap(display, pixmap);
+      XShmDetach(display, &segment);
+      XSync(display, False);
+      gdk_x11_display_error_trap_pop_ignored(gdk);
+      display = nullptr;
+    }
+    pixels.reset();
   }
 };
 
@@ -76,6 +86,7 @@ void share_with_server(GtkWidget* window, gpointer data) {
     return;
   }
   layer.display = display;
+  layer.window = GDK_WINDOW_XID(native);
   layer.pixmap = pixmap;
   layer.source.reset(cairo_xlib_surface_create(display, pixmap, visual, pixels.width(), pixels.height()));
   // Through the toolkit, which puts a window's background back after its own changes to it.
@@ -85,6 +96,10 @@ void share_with_server(GtkWidget* window, gpointer data) {
   G_GNUC_END_IGNORE_DEPRECATIONS
   cairo_pattern_destroy(background);
 }
+
+// As the window's destruction begins, before anyone hears that it is gone and may make the
+// next backdrop.
+void release_with_window(GtkWidget*, gpointer data) { static_cast<Layer*>(data)->release(); }
 
 void upload_once(Layer& layer, cairo_t* cr, int scale) {
   const BackdropPixels& pixels = *layer.pixels;
@@ -103,6 +118,7 @@ void upload_once(Layer& layer, cairo_t* cr, int scale) {
 
 gboolean draw_layer(GtkWidget* widget, cairo_t* cr, gpointer data) {
   auto& layer = *static_cast<Layer*>(data);
+  if (!layer.pixels) return FALSE;  // the window is on its way out
   int scale = gtk_widget_get_scale_factor(widget);
   if (!layer.source) upload_once(layer, cr, scale);
   // One image pixel on one screen pixel whatever the display scale.
@@ -126,13 +142,16 @@ GtkWidget* lay_over_backdrop(GtkWidget* window, GtkWidget* view, std::unique_ptr
       GConnectFlags{});
   // Once the window has its native window, whose background the image becomes.
   g_signal_connect_after(window, "realize", G_CALLBACK(share_with_server), state);
+  g_signal_connect(window, "destroy", G_CALLBACK(release_with_window), state);
   // The layer goes with the window; this is for a window that would outlive it.
-  g_signal_connect_object(area, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer owner) {
-                            g_signal_handlers_disconnect_matched(owner, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
-                                                                 reinterpret_cast<gpointer>(share_with_server),
-                                                                 nullptr);
-                          }),
-                          window, GConnectFlags{});
+  g_signal_connect_object(
+      area, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer owner) {
+        for (auto handler :
+             {reinterpret_cast<gpointer>(share_with_server), reinterpret_cast<gpointer>(release_with_window)}) {
+          g_signal_handlers_disconnect_matched(owner, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, handler, nullptr);
+        }
+      }),
+      window, GConnectFlags{});
   gtk_container_add(GTK_CONTAINER(overlay), area);
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), view);
   gtk_widget_show(area);

@@ -13,7 +13,8 @@ namespace pictavo::shell::gtk {
 
 // Lays `view` over a layer that paints `pixels` (the window's full size, physical pixels) and
 // makes them the native window's own background, which the server paints as the window maps.
-// Call before `window` is realized. Gives back the container to put into the window.
+// Call before `window` is realized, and before anything else listens for its destruction: the
+// pixels' memory is given back as that begins. Gives back the container to put into the window.
 GtkWidget* lay_over_backdrop(GtkWidget* window, GtkWidget* view, std::unique_ptr<BackdropPixels> pixels);
 
 // Tells the view's pages that they lie over a backdrop: their root element carries the
