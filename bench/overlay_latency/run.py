@@ -12,8 +12,9 @@ shortcut (Ctrl+Shift+2) through XTEST from its own X connection, and timestamps 
 From t_pixels until a second after t_drawn the same area is read back again and again: any read
 that differs from the BMP (the page's loading notice or an empty frame showing through) is
 counted as a flash.
-Usage: python3 bench/overlay_latency/run.py [--runs N] [--sizes 1920x1080,3840x2160] [--warm]
-  --warm measures a later capture (the program's second) instead of its first after start.
+Usage: python3 bench/overlay_latency/run.py [--runs N] [--sizes 1920x1080,3840x2160] [--warm [N]]
+  --warm measures a later capture (the program's second; with N, the one after N earlier ones)
+  instead of its first after start.
 Needs the build of pictavo_e2e (PICTAVO_E2E_PROGRAM, default build-e2e)."""
 
 import argparse
@@ -279,20 +280,20 @@ def nth_report(program, tag, index, timeout=30):
     return wait_until(find, timeout, what="report %s #%d" % (tag, index + 1))[0]
 
 
-def throwaway_capture(s, probe, program):
+def throwaway_capture(s, probe, program, index):
     """One capture whose overlay is closed again with Escape once its page has reported, so
     that the measured one is a later capture of the same program (warm buffers, warm views)."""
     probe.hold_modifiers(["Control_L", "Shift_L"], True)
     probe.tap("2")
     probe.hold_modifiers(["Shift_L", "Control_L"], False)
-    nth_report(program, "overlay", 0, timeout=60)
+    nth_report(program, "overlay", index, timeout=60)
     probe.tap("Escape")
     wait_until(lambda: not probe.full_screen_windows(), 30, what="the first overlay to close")
     # The shell makes its next spare view a second after the last page loaded.
     time.sleep(2.0)
 
 
-def one_run(size, index, warm):
+def one_run(size, index, earlier):
     width, height = size
     cx, cy = width // 2 - PATCH // 2, height // 2 - PATCH // 2
     with SizedSession("overlay-latency-%dx%d-%d" % (width, height, index), size) as s:
@@ -306,10 +307,8 @@ def one_run(size, index, warm):
             program = s.start_probe(SCRIPT, env=REAL_PAGES)
             program.wait_report("ready", timeout=60)
             wait_for_shortcut(s.display)
-            earlier = 0
-            if warm:
-                throwaway_capture(s, probe, program)
-                earlier = 1
+            for done in range(earlier):
+                throwaway_capture(s, probe, program, done)
             old_bmps = set(glob.glob(os.path.join(s.cache_folder, "frames", "capture-*.bmp")))
             before = probe.full_screen_windows()
             probe.hold_modifiers(["Control_L", "Shift_L"], True)
@@ -390,8 +389,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--sizes", default="1920x1080,3840x2160")
-    parser.add_argument("--warm", action="store_true",
-                        help="measure the second capture of each program run, not the first")
+    parser.add_argument("--warm", type=int, nargs="?", const=1, default=0, metavar="N",
+                        help="measure a later capture of each program run, after N earlier ones (1 without N)")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="an extra variable for the program, to compare settings")
     options = parser.parse_args()
