@@ -105,8 +105,7 @@ void watch_page_failures(WebKitWebView* view) {
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
   // A view on its way out has no page to wait for.
-  g_signal_connect(view, "destroy", G_CALLBACK(+[](WebKitWebView* gone, gpointer) { disarm_deadline(gone); }),
-                   nullptr);
+  g_signal_connect(view, "destroy", G_CALLBACK(+[](WebKitWebView* gone, gpointer) { disarm_deadline(gone); }), nullptr);
 }
 
 void load_watched_page(WebKitWebView* view, const char* uri) {
