@@ -33,6 +33,15 @@ void remove_source(gpointer id) { g_source_remove(GPOINTER_TO_UINT(id)); }
 
 void arm_deadline(WebKitWebView* view);
 
+gboolean on_ask_again(gpointer data) {
+  auto* view = static_cast<WebKitWebView*>(data);
+  if (const auto* asked = static_cast<const char*>(g_object_get_data(G_OBJECT(view), kPageUriKey))) {
+    std::string page = asked;  // the key is replaced by the load
+    load_watched_page(view, page.c_str());
+  }
+  return G_SOURCE_REMOVE;
+}
+
 void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
   disarm_deadline(view);
   const auto* page = static_cast<const char*>(g_object_get_data(G_OBJECT(view), kPageUriKey));
@@ -49,17 +58,7 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
   // has finished with its dead process (a load asked for inside this signal never starts).
   const char* committed = webkit_web_view_get_uri(view);
   if (page && (!committed || std::strcmp(committed, page) != 0)) {
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT, 200,
-        [](gpointer data) -> gboolean {
-          auto* later = static_cast<WebKitWebView*>(data);
-          if (const auto* asked = static_cast<const char*>(g_object_get_data(G_OBJECT(later), kPageUriKey))) {
-            std::string page_uri = asked;  // the key is replaced by the load
-            load_watched_page(later, page_uri.c_str());
-          }
-          return G_SOURCE_REMOVE;
-        },
-        g_object_ref(view), g_object_unref);
+    g_timeout_add_full(G_PRIORITY_DEFAULT, 200, on_ask_again, g_object_ref(view), g_object_unref);
     return;
   }
   if (page) arm_deadline(view);
