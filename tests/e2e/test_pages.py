@@ -165,16 +165,21 @@ def drag_region():
         wait_until(lambda: s.geometry(window)[2] == width, 5, what="restore")
 
 
+def web_processes(program):
+    """The process ids of the program's web processes."""
+    return [int(pid) for pid in subprocess.run(["pgrep", "-P", str(program.pid), "-f", "WebKitWebProcess"],
+                                               stdout=subprocess.PIPE, text=True).stdout.split()]
+
+
 def dead_web_process():
     """A web process that dies takes its pages with it; the shell loads them again."""
     with Session("web-process") as s:
         program = s.start_probe("report('loaded', Date.now());")
         program.wait_report("loaded")
-        found = subprocess.run(["pgrep", "-P", str(program.pid), "-f", "WebKitWebProcess"],
-                               stdout=subprocess.PIPE, text=True).stdout.split()
+        found = web_processes(program)
         check(found, "no web process under the program")
         for pid in found:
-            os.kill(int(pid), signal.SIGKILL)
+            os.kill(pid, signal.SIGKILL)
         wait_until(lambda: sum(1 for r in program.reports() if isinstance(r, dict) and r.get("tag") == "loaded") >= 2,
                    30, what="the page loaded again")
         check(program.alive(), "the program ended:\n" + program.stderr())
@@ -193,11 +198,10 @@ def hung_web_process():
         time.sleep(3)  # the view kept for the next window is made 1 s after the first page loads
         loads = lambda page: sum(1 for r in program.reports()  # noqa: E731
                                  if isinstance(r, dict) and r.get("tag") == "loaded" and r.get("value") == page)
-        stopped = subprocess.run(["pgrep", "-P", str(program.pid), "-f", "WebKitWebProcess"],
-                                 stdout=subprocess.PIPE, text=True).stdout.split()
+        stopped = web_processes(program)
         check(stopped, "no web process under the program")
         for pid in stopped:
-            os.kill(int(pid), signal.SIGSTOP)
+            os.kill(pid, signal.SIGSTOP)
         try:
             entries = [props.get("label", "") for _, props in item.layout()[1]]
             item.click(entries.index("Pixel Ruler\tCtrl+Shift+R"))
@@ -206,7 +210,7 @@ def hung_web_process():
         finally:
             for pid in stopped:
                 try:
-                    os.kill(int(pid), signal.SIGCONT)
+                    os.kill(pid, signal.SIGCONT)
                 except ProcessLookupError:
                     pass
         check(program.alive(), "the program ended:\n" + program.stderr())

@@ -33,6 +33,15 @@ void remove_source(gpointer id) { g_source_remove(GPOINTER_TO_UINT(id)); }
 
 void arm_deadline(WebKitWebView* view);
 
+gboolean on_ask_again(gpointer data) {
+  auto* view = static_cast<WebKitWebView*>(data);
+  if (const auto* asked = static_cast<const char*>(g_object_get_data(G_OBJECT(view), kPageUriKey))) {
+    std::string page = asked;  // the key is replaced by the load
+    load_watched_page(view, page.c_str());
+  }
+  return G_SOURCE_REMOVE;
+}
+
 void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
   disarm_deadline(view);
   const auto* page = static_cast<const char*>(g_object_get_data(G_OBJECT(view), kPageUriKey));
@@ -49,17 +58,7 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
   // has finished with its dead process (a load asked for inside this signal never starts).
   const char* committed = webkit_web_view_get_uri(view);
   if (page && (!committed || std::strcmp(committed, page) != 0)) {
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT, 200,
-        [](gpointer data) -> gboolean {
-          auto* later = static_cast<WebKitWebView*>(data);
-          if (const auto* asked = static_cast<const char*>(g_object_get_data(G_OBJECT(later), kPageUriKey))) {
-            std::string page_uri = asked;  // the key is replaced by the load
-            load_watched_page(later, page_uri.c_str());
-          }
-          return G_SOURCE_REMOVE;
-        },
-        g_object_ref(view), g_object_unref);
+    g_timeout_add_full(G_PRIORITY_DEFAULT, 200, on_ask_again, g_object_ref(view), g_object_unref);
     return;
   }
   if (page) arm_deadline(view);
@@ -105,8 +104,7 @@ void watch_page_failures(WebKitWebView* view) {
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
   // A view on its way out has no page to wait for.
-  g_signal_connect(view, "destroy", G_CALLBACK(+[](WebKitWebView* gone, gpointer) { disarm_deadline(gone); }),
-                   nullptr);
+  g_signal_connect(view, "destroy", G_CALLBACK(+[](WebKitWebView* gone, gpointer) { disarm_deadline(gone); }), nullptr);
 }
 
 void load_watched_page(WebKitWebView* view, const char* uri) {
