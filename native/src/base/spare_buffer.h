@@ -81,9 +81,8 @@ class SpareBuffer {
         continue;
       }
       const auto kept_since = given_back_at_;
-      const bool changed = changed_.wait_until(lock, kept_since + keep_, [&] {
-        return stopping_ || !spare_ || given_back_at_ != kept_since;
-      });
+      const bool changed = changed_.wait_until(lock, kept_since + keep_,
+                                               [&] { return stopping_ || !spare_ || given_back_at_ != kept_since; });
       if (changed) continue;
       std::optional<Buffer> dropped = std::exchange(spare_, std::nullopt);
       spare_bytes_ = 0;

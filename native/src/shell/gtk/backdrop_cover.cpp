@@ -14,9 +14,9 @@ std::unique_ptr<BackdropCover> BackdropCover::show(Display* display, Pixmap pixm
   attributes.override_redirect = True;
   attributes.backing_store = NotUseful;
   gdk_x11_display_error_trap_push(gdk);
-  Window window = XCreateWindow(display, DefaultRootWindow(display), x, y, width, height, 0, CopyFromParent,
-                                InputOutput, CopyFromParent, CWBackPixmap | CWOverrideRedirect | CWBackingStore,
-                                &attributes);
+  Window window =
+      XCreateWindow(display, DefaultRootWindow(display), x, y, width, height, 0, CopyFromParent, InputOutput,
+                    CopyFromParent, CWBackPixmap | CWOverrideRedirect | CWBackingStore, &attributes);
   XMapRaised(display, window);
   XFlush(display);
   if (gdk_x11_display_error_trap_pop(gdk) != 0) {
