@@ -15,9 +15,10 @@
 
 namespace pictavo {
 
-// How long a spare waits for the next use before it is let go: long enough for a run of
-// captures, short against the hours the program stays in the tray.
-inline constexpr std::chrono::milliseconds kSpareKeep{std::chrono::seconds(60)};
+// How long a spare waits for the next use before it is let go: long enough for a working run
+// of captures (take, look, save, take again), short against the hours the program stays in the
+// tray.
+inline constexpr std::chrono::milliseconds kSpareKeep{std::chrono::minutes(5)};
 
 template <class Buffer>
 class SpareBuffer {

@@ -13,10 +13,12 @@ std::unique_ptr<BackdropCover> BackdropCover::show(Display* display, Pixmap pixm
   attributes.background_pixmap = pixmap;
   attributes.override_redirect = True;
   attributes.backing_store = NotUseful;
+  // A press on it is nobody's: passed on to the root it could open the window manager's menu.
+  attributes.do_not_propagate_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ButtonMotionMask;
   gdk_x11_display_error_trap_push(gdk);
   Window window =
       XCreateWindow(display, DefaultRootWindow(display), x, y, width, height, 0, CopyFromParent, InputOutput,
-                    CopyFromParent, CWBackPixmap | CWOverrideRedirect | CWBackingStore, &attributes);
+                    CopyFromParent, CWBackPixmap | CWOverrideRedirect | CWBackingStore | CWDontPropagate, &attributes);
   XMapRaised(display, window);
   XFlush(display);
   if (gdk_x11_display_error_trap_pop(gdk) != 0) {
