@@ -1,10 +1,13 @@
 // Run under an X server (see run.sh). Every figure is per capture of the whole root window.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "base/pixels.h"
 #include "capture/capture_flow.h"
@@ -51,34 +54,44 @@ void BM_Memcpy(benchmark::State& state) {
   set_bytes(state, rect);
 }
 
-// Copy and conversion together, as the capture job does them.
-void copy_and_convert(benchmark::State& state, X11CopyMethod method) {
+// Copy and conversion together, as the capture job does them: into fresh memory each time, or
+// into the memory of the frame before, as a capture does once the one before it is let go.
+void copy_and_convert(benchmark::State& state, X11CopyMethod method, bool reuse) {
   ScreenRect rect = root_rect();
   X11Screen screen(method);
+  std::vector<std::uint8_t> earlier;
   for (auto _ : state) {
-    auto image = screen.copy_area(rect);
+    auto image = screen.copy_area(rect, std::move(earlier));
     if (!image) {
       state.SkipWithError(image.error().c_str());
       return;
     }
     benchmark::DoNotOptimize(image->pixels.data());
+    earlier = reuse ? std::move(image->pixels) : std::vector<std::uint8_t>();
   }
   set_bytes(state, rect);
 }
-void BM_CopyConvertShm(benchmark::State& state) { copy_and_convert(state, X11CopyMethod::shm); }
-void BM_CopyConvertGetImage(benchmark::State& state) { copy_and_convert(state, X11CopyMethod::get_image); }
+void BM_CopyConvertShm(benchmark::State& state) { copy_and_convert(state, X11CopyMethod::shm, false); }
+void BM_CopyConvertShmReused(benchmark::State& state) { copy_and_convert(state, X11CopyMethod::shm, true); }
+void BM_CopyConvertGetImage(benchmark::State& state) { copy_and_convert(state, X11CopyMethod::get_image, false); }
 
-void BM_ConvertOnly(benchmark::State& state) {
+// The conversion alone, into fresh memory (the first capture, or one of a new size) and into
+// the memory of the frame before.
+void convert_only(benchmark::State& state, bool reuse) {
   ScreenRect rect = root_rect();
   auto width = static_cast<std::uint32_t>(rect.right);
   auto height = static_cast<std::uint32_t>(rect.bottom);
   std::vector<std::uint8_t> bgrx(frame_bytes(rect), 90);
+  std::vector<std::uint8_t> earlier;
   for (auto _ : state) {
-    auto image = pictavo::bgrx_to_rgba(bgrx.data(), width, height, std::size_t{width} * 4);
+    auto image = pictavo::bgrx_to_rgba(bgrx.data(), width, height, std::size_t{width} * 4, std::move(earlier));
     benchmark::DoNotOptimize(image.pixels.data());
+    earlier = reuse ? std::move(image.pixels) : std::vector<std::uint8_t>();
   }
   set_bytes(state, rect);
 }
+void BM_ConvertOnly(benchmark::State& state) { convert_only(state, false); }
+void BM_ConvertIntoReused(benchmark::State& state) { convert_only(state, true); }
 
 void BM_ListWindows(benchmark::State& state) {
   X11Screen screen;
@@ -141,10 +154,22 @@ void BM_CaptureForToolWithoutPause(benchmark::State& state) {
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyConvertShm)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyConvertShmReused)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyConvertGetImage)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertOnly)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertIntoReused)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListWindows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteBmp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaptureForToolWithoutPause)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// A fixed threshold keeps glibc from raising its own after the first free, so that every frame
+// of the "fresh" cases is freshly mapped memory, as a capture's frame is whenever the allocator
+// has none of that size at hand; in a tight loop it would otherwise reuse the block itself.
+int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -11,9 +11,11 @@ shortcut (Ctrl+Shift+2) through XTEST from its own X connection, and timestamps 
   t_drawn  the first animation frame after the overlay drew #screen and its tool (page ready)
 From t_pixels until a second after t_drawn the same area is read back again and again: any read
 that differs from the BMP (the page's loading notice or an empty frame showing through) is
-counted as a flash.
-Usage: python3 bench/overlay_latency/run.py [--runs N] [--sizes 1920x1080,3840x2160] [--warm]
-  --warm measures a later capture (the program's second) instead of its first after start.
+counted as a flash. Reads between t_map and t_pixels that are all black (a window shown before
+anything is drawn in it) are counted apart.
+Usage: python3 bench/overlay_latency/run.py [--runs N] [--sizes 1920x1080,3840x2160] [--warm [N]]
+  --warm measures a later capture (the program's second; with N, the one after N earlier ones)
+  instead of its first after start.
 Needs the build of pictavo_e2e (PICTAVO_E2E_PROGRAM, default build-e2e)."""
 
 import argparse
@@ -216,6 +218,32 @@ class Probe:
             self.x.XFree(children)
         return found
 
+    def top_window_at(self, x, y, narrower_than):
+        """The topmost viewable child of the root narrower than `narrower_than` that holds the
+        point, or None."""
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not self.x.XQueryTree(self.display, self.root, ctypes.byref(root), ctypes.byref(parent),
+                                 ctypes.byref(children), ctypes.byref(count)):
+            return None
+        found = None
+        attributes = XWindowAttributes()
+        for i in range(count.value):  # bottom to top
+            window = children[i]
+            if (self.x.XGetWindowAttributes(self.display, window, ctypes.byref(attributes))
+                    and attributes.map_state == 2 and attributes.width < narrower_than
+                    and attributes.x <= x < attributes.x + attributes.width
+                    and attributes.y <= y < attributes.y + attributes.height):
+                found = window
+        if children:
+            self.x.XFree(children)
+        return found
+
+    def viewable(self, window):
+        attributes = XWindowAttributes()
+        return bool(self.x.XGetWindowAttributes(self.display, window, ctypes.byref(attributes))
+                    and attributes.map_state == 2)
+
     def grab(self, left, top, width, height):
         """Rows of RGB bytes of the root window area."""
         image = self.x.XGetImage(self.display, self.root, left, top, width, height, 0xFFFFFFFF, 2)
@@ -234,21 +262,27 @@ class Probe:
 
 
 def bmp_patch(path, left, top, width, height):
-    """Rows of RGB bytes of an area of a 32-bit bottom-up BMP."""
+    """Rows of RGB bytes of an area of a 32-bit bottom-up BMP; None while the file is still being
+    written. Reads only those rows: reading a whole 4K frame would take longer than what is
+    measured."""
     with open(path, "rb") as f:
-        data = f.read()
-    check(data[:2] == b"BM", "not a BMP: " + path)
-    offset = struct.unpack_from("<I", data, 10)[0]
-    full_width, full_height = struct.unpack_from("<ii", data, 18)
-    check(struct.unpack_from("<H", data, 28)[0] == 32 and full_height > 0, "unexpected BMP layout")
-    rows = []
-    for y in range(top, top + height):
-        start = offset + (full_height - 1 - y) * full_width * 4 + left * 4
-        row = data[start:start + width * 4]
-        rgb = bytearray(width * 3)
-        rgb[0::3], rgb[1::3], rgb[2::3] = row[2::4], row[1::4], row[0::4]
-        rows.append(bytes(rgb))
-    return rows
+        header = f.read(54)
+        if len(header) < 54:
+            return None
+        check(header[:2] == b"BM", "not a BMP: " + path)
+        offset = struct.unpack_from("<I", header, 10)[0]
+        full_width, full_height = struct.unpack_from("<ii", header, 18)
+        check(struct.unpack_from("<H", header, 28)[0] == 32 and full_height > 0, "unexpected BMP layout")
+        if os.fstat(f.fileno()).st_size < offset + full_width * full_height * 4:
+            return None
+        rows = []
+        for y in range(top, top + height):
+            f.seek(offset + (full_height - 1 - y) * full_width * 4 + left * 4)
+            row = f.read(width * 4)
+            rgb = bytearray(width * 3)
+            rgb[0::3], rgb[1::3], rgb[2::3] = row[2::4], row[1::4], row[0::4]
+            rows.append(bytes(rgb))
+        return rows
 
 
 def wait_for_shortcut(display):
@@ -279,20 +313,20 @@ def nth_report(program, tag, index, timeout=30):
     return wait_until(find, timeout, what="report %s #%d" % (tag, index + 1))[0]
 
 
-def throwaway_capture(s, probe, program):
+def throwaway_capture(s, probe, program, index):
     """One capture whose overlay is closed again with Escape once its page has reported, so
     that the measured one is a later capture of the same program (warm buffers, warm views)."""
     probe.hold_modifiers(["Control_L", "Shift_L"], True)
     probe.tap("2")
     probe.hold_modifiers(["Shift_L", "Control_L"], False)
-    nth_report(program, "overlay", 0, timeout=60)
+    nth_report(program, "overlay", index, timeout=60)
     probe.tap("Escape")
     wait_until(lambda: not probe.full_screen_windows(), 30, what="the first overlay to close")
     # The shell makes its next spare view a second after the last page loaded.
     time.sleep(2.0)
 
 
-def one_run(size, index, warm):
+def one_run(size, index, earlier):
     width, height = size
     cx, cy = width // 2 - PATCH // 2, height // 2 - PATCH // 2
     with SizedSession("overlay-latency-%dx%d-%d" % (width, height, index), size) as s:
@@ -306,21 +340,24 @@ def one_run(size, index, warm):
             program = s.start_probe(SCRIPT, env=REAL_PAGES)
             program.wait_report("ready", timeout=60)
             wait_for_shortcut(s.display)
-            earlier = 0
-            if warm:
-                throwaway_capture(s, probe, program)
-                earlier = 1
+            for done in range(earlier):
+                throwaway_capture(s, probe, program, done)
             old_bmps = set(glob.glob(os.path.join(s.cache_folder, "frames", "capture-*.bmp")))
             before = probe.full_screen_windows()
+            # The centre window's frame (the main window may lie over it; the capture hides that).
+            centre_frame = probe.top_window_at(width // 2, height // 2, narrower_than=400)
+            check(centre_frame, "the centre window is not there")
             probe.hold_modifiers(["Control_L", "Shift_L"], True)
             t0 = time.time()
             probe.tap("2")
             probe.hold_modifiers(["Shift_L", "Control_L"], False)
             frames = os.path.join(s.cache_folder, "frames")
-            t_map = t_pixels = t_drawn = None
+            t_map = t_gone = t_pixels = t_drawn = None
             expected = bmp = None
-            reads = flashes = 0
+            reads = flashes = blacks = 0
             flash_times = []
+            # Reads of the centre with the time each answer came, compared once the BMP is read.
+            pending = []
             deadline = time.monotonic() + 60
             while time.monotonic() < deadline:
                 now = time.time()
@@ -329,22 +366,37 @@ def one_run(size, index, warm):
                     if found:
                         bmp = found[0]
                         centre.kill()
-                if t_map is None:
-                    if probe.full_screen_windows() - before:
-                        t_map = now
-                elif expected is None and bmp is not None:
+                elif t_gone is None and not probe.viewable(centre_frame):
+                    # From here on the live screen no longer shows what the BMP shows at the centre.
+                    t_gone = time.time()
+                if t_map is None and probe.full_screen_windows() - before:
+                    t_map = now
+                if expected is None and bmp is not None:
                     expected = bmp_patch(bmp, cx, cy, PATCH, PATCH)
-                    check(bytes.fromhex("3050c0") in expected[0], "the centre window is not in the captured image")
+                    if expected is not None:
+                        check(bytes.fromhex("3050c0") in expected[0], "the centre window is not in the captured image")
+                if t_map is not None and t_gone is not None:
+                    asked = time.time()
+                    patch = probe.grab(cx, cy, PATCH, PATCH)
+                    pending.append((time.time(), patch))
+                    if os.environ.get("DBG"):
+                        print("asked", round((asked - t0) * 1000), "map", round((t_map - t0) * 1000))
                 if expected is not None:
-                    same = probe.grab(cx, cy, PATCH, PATCH) == expected
-                    if t_pixels is None:
-                        if same:
-                            t_pixels = time.time()
-                    else:
-                        reads += 1
-                        if not same:
-                            flashes += 1
-                            flash_times.append(time.time())
+                    for answered, patch in pending:
+                        same = patch == expected
+                        if os.environ.get("DBG") and t_pixels is None:
+                            print("read", round((answered - t0) * 1000), patch[0][:6].hex(), patch[24][60:66].hex(), same)
+                        if t_pixels is None:
+                            if same:
+                                t_pixels = answered
+                            elif not any(any(row) for row in patch):
+                                blacks += 1
+                        else:
+                            reads += 1
+                            if not same:
+                                flashes += 1
+                                flash_times.append(answered)
+                    pending = []
                 if t_pixels is not None:
                     if t_drawn is None:
                         drawn = drawn_report(program, earlier)
@@ -362,6 +414,7 @@ def one_run(size, index, warm):
             return {
                 "shortcut -> window mapped": ms(t_map - t0),
                 "shortcut -> BMP written": ms(t_bmp - t0),
+                "shortcut -> live centre window gone": ms(t_gone - t0),
                 "window mapped -> frozen pixels on screen": ms(t_pixels - t_map),
                 "mapped -> page navigation start": overlay["origin"] - ms(t_map),
                 "navigation start -> page script": overlay["loaded"] - overlay["origin"],
@@ -379,6 +432,7 @@ def one_run(size, index, warm):
                 "PAGE READY (shortcut -> UI drawn)": overlay["drawn"] - ms(t0),
                 "reads of the centre after the first match": reads,
                 "reads that differed (flashes)": flashes,
+                "black reads before the first match": blacks,
                 "bmp_bytes": os.path.getsize(bmp),
                 "flash_times": [round(ms(t - t0)) for t in flash_times[:6]],
             }
@@ -390,8 +444,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--sizes", default="1920x1080,3840x2160")
-    parser.add_argument("--warm", action="store_true",
-                        help="measure the second capture of each program run, not the first")
+    parser.add_argument("--warm", type=int, nargs="?", const=1, default=0, metavar="N",
+                        help="measure a later capture of each program run, after N earlier ones (1 without N)")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="an extra variable for the program, to compare settings")
     options = parser.parse_args()
@@ -409,10 +463,11 @@ def main():
         runs = []
         for index in range(options.runs):
             runs.append(one_run(size, index, options.warm))
-            print("%s run %d: first frozen pixels %.0f ms, page ready %.0f ms, flashes %d, load %.1f" % (
-                text, index + 1, runs[-1]["FIRST FROZEN PIXELS (shortcut -> pixels)"],
-                runs[-1]["PAGE READY (shortcut -> UI drawn)"], runs[-1]["reads that differed (flashes)"],
-                os.getloadavg()[0]) + (" at %r ms" % runs[-1]["flash_times"] if runs[-1]["flash_times"] else ""),
+            print("%s run %d: first frozen pixels %.0f ms, page ready %.0f ms, flashes %d, black reads %d, "
+                  "load %.1f" % (
+                      text, index + 1, runs[-1]["FIRST FROZEN PIXELS (shortcut -> pixels)"],
+                      runs[-1]["PAGE READY (shortcut -> UI drawn)"], runs[-1]["reads that differed (flashes)"],
+                      runs[-1]["black reads before the first match"], os.getloadavg()[0]) + (" at %r ms" % runs[-1]["flash_times"] if runs[-1]["flash_times"] else ""),
                 flush=True)
         print("\n%s, medians of %d runs (ms), BMP %d bytes:" % (text, len(runs), runs[0]["bmp_bytes"]))
         for key in runs[0]:

@@ -1,13 +1,16 @@
 """The real overlay and preview pages on the real screen: the fixed selection shows the frozen
 image unchanged and Return hands exactly that rectangle to the preview; the preview's copy
 button puts the PNG on the clipboard; while the overlay's page is held before it has drawn, the
-window already shows the frozen monitor pixel for pixel; a second capture shows the new screen."""
+screen already shows the frozen monitor pixel for pixel, first through the shell's cover and
+then, once that has gone, through the window's own layer; a second and a third capture each
+show the new screen."""
 
 import glob
 import os
 import struct
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
 from pictavo_e2e import Session, check, main, wait_until  # noqa: E402
@@ -182,9 +185,40 @@ if (page.endsWith('preview.html')) {
         check(not program.errors(), program.stderr())
 
 
+def unmanaged_windows(s, size=(1920, 1080)):
+    """Ids of viewable override-redirect children of the root window of `size`."""
+    found = []
+    for line in s.x(["xwininfo", "-root", "-children"]).splitlines():
+        words = line.split()
+        if not words or not words[0].startswith("0x") or ("%dx%d+" % size) not in line:
+            continue
+        info = s.x(["xwininfo", "-id", words[0]])
+        if "Override Redirect State: yes" in info and "Map State: IsViewable" in info:
+            found.append(words[0])
+    return found
+
+
+def root_window_events(xev_output):
+    """(event, window, override) for each create, map and destroy that xev saw on the root."""
+    events = []
+    for block in xev_output.split("\n\n"):
+        head = block.split(" event,")[0].strip()
+        if head not in ("CreateNotify", "MapNotify", "DestroyNotify"):
+            continue
+        windows = [w.strip(",") for w in block.replace(",", " ").split() if w.startswith("0x")]
+        size = ""
+        if head == "CreateNotify" and "width" in block:
+            after = block.split("width", 1)[1].replace(",", " ").split()
+            size = "%sx%s" % (after[0], after[2])
+        events.append((head, windows[-1] if windows else None, "override YES" in block, size))
+    return events
+
+
 def frozen_screen_shows_before_the_page_has_drawn():
     # The overlay page is held (its only thread busy) until the test has looked at the screen:
-    # what shows then is the shell's, and it must already be the frozen monitor, pixel for pixel.
+    # what shows then is the shell's, and it must already be the frozen monitor, pixel for pixel:
+    # first in the plain cover window the shell maps at once, then, once that has gone, in the
+    # overlay window's own layer under its page.
     script = SCRIPT_HEAD.replace("MODE", "'region'") + """
 if (page.endsWith('overlay.html')) {
   const go = core.file_url('CACHE/go');
@@ -201,6 +235,9 @@ if (page.endsWith('overlay.html')) {
     with Session("overlay-real-held", wm=True) as s:
         centre = s.test_window("Centre window", "300x220+820+420", "#3050c0")
         s.wait_pointer(1900, 20)
+        xev = subprocess.Popen(["xev", "-root", "-event", "substructure"], env=s.env, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, text=True)
+        time.sleep(0.5)  # its selection is made before anything is captured
         program = s.start_probe(script.replace("CACHE", s.cache_folder), env=REAL_PAGES)
         check(program.wait_report("start") == "ok", "start_tool region")
         check(program.wait_report("holding", timeout=40) is True, "the overlay page had drawn before it was held")
@@ -220,6 +257,15 @@ if (page.endsWith('overlay.html')) {
             wait_until(whole_monitor_matches, timeout=20, interval=0.5, what="the frozen monitor on screen")
         except AssertionError:
             raise AssertionError("the held overlay does not show the frozen monitor: %s" % outcome.get("diff"))
+        # The cover goes once the window has painted (at the latest after 5 s), and never stays.
+        wait_until(lambda: not unmanaged_windows(s), timeout=10, what="the cover to go")
+        check(whole_monitor_matches(), "without the cover the held overlay shows %s" % outcome.get("diff"))
+        xev.terminate()
+        events = root_window_events(xev.communicate(timeout=10)[0])
+        covers = [e[1] for e in events if e[0] == "CreateNotify" and e[2] and e[3] == "1920x1080"]
+        check(len(covers) == 1, "full-screen covers made: %r" % events)
+        seen = [e[0] for e in events if e[1] == covers[0]]
+        check(seen == ["CreateNotify", "MapNotify", "DestroyNotify"], "the cover's events: %r" % seen)
         with open(os.path.join(s.cache_folder, "go"), "w") as f:
             f.write("go")
         check(program.wait_report("released", timeout=40) is True, "the page drew while it was held")
@@ -240,8 +286,8 @@ if (page.endsWith('overlay.html')) {
   const go = core.file_url(payload.imagePath.replace(/frames\/[^/]*$/, 'go'));
   for (let i = 0; i < 600; i++) {
     const answer = await fetch(go + '?v=' + Date.now());
-    if (answer.ok) {
-      if (payload.imagePath.endsWith(await answer.text())) await core.call_command('start_tool', {mode: 'region'});
+    if (answer.ok && payload.imagePath.endsWith(await answer.text())) {
+      await core.call_command('start_tool', {mode: 'region'});
       break;
     }
     await pause(50);
@@ -249,38 +295,42 @@ if (page.endsWith('overlay.html')) {
 }
 """
     with Session("overlay-real-second", wm=True) as s:
-        first = s.test_window("First window", "300x220+810+430", "#c03030")
+        shown = s.test_window("First window", "300x220+810+430", "#c03030")
         s.xdotool("mousemove", 1900, 20)
         program = s.start_probe(script, env=REAL_PAGES)
         check(program.wait_report("start") == "ok", "start_tool region")
         bmps = wait_until(lambda: frames(s, "capture-*.bmp"), timeout=40, what="the first capture")
         check(program.wait_report("overlay-" + bmps[0], timeout=40) == [0xc0, 0x30, 0x30],
               "the first overlay does not show the first window")
-        # Under the open overlay the screen changes; then the next capture starts at once.
-        s.xdotool("windowunmap", first)
-        # Under the overlay it cannot be seen painted: mapped is all there is to wait for.
-        s._helpers.append(subprocess.Popen(["xmessage", "-geometry", "300x220+810+430", "-bg", "#30a050", "-fg", "#ffffff",
-                                            "-title", "Second window", "Second window"], env=s.env,
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True))
-        s.wait_window("Second window", timeout=20)
-        with open(os.path.join(s.cache_folder, "go"), "w") as f:
-            f.write(os.path.basename(bmps[0]))
-        both = wait_until(lambda: len(frames(s, "capture-*.bmp")) == 2 and frames(s, "capture-*.bmp"),
-                          timeout=40, what="the second capture")
-        second = [path for path in both if path != bmps[0]][0]
-        check(program.wait_report("overlay-" + second, timeout=40) == [0x30, 0xa0, 0x50],
-              "the second overlay does not show the new screen")
-        _, _, frozen = read_bmp(second)
-        expected = crop(frozen, 900, 500, 120, 80)
-        check(expected != crop(read_bmp(bmps[0])[2], 900, 500, 120, 80), "both captures hold the same screen")
+        # The third capture is the first whose frame goes into memory an earlier one let go of.
+        for title, colour in (("Second window", "#30a050"), ("Third window", "#3050c0")):
+            # Under the open overlay the screen changes; then the next capture starts at once.
+            s.xdotool("windowunmap", shown)
+            # Under the overlay it cannot be seen painted: mapped is all there is to wait for.
+            s._helpers.append(subprocess.Popen(["xmessage", "-geometry", "300x220+810+430", "-bg", colour, "-fg",
+                                                "#ffffff", "-title", title, title], env=s.env,
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                               start_new_session=True))
+            shown = s.wait_window(title, timeout=20)
+            with open(os.path.join(s.cache_folder, "go"), "w") as f:
+                f.write(os.path.basename(bmps[-1]))
+            count = len(bmps) + 1
+            now = wait_until(lambda: len(frames(s, "capture-*.bmp")) == count and frames(s, "capture-*.bmp"),
+                             timeout=40, what="capture %d" % count)
+            latest = [path for path in now if path not in bmps][0]
+            check(program.wait_report("overlay-" + latest, timeout=40) == list(bytes.fromhex(colour[1:])),
+                  "overlay %d does not show the new screen" % count)
+            _, _, frozen = read_bmp(latest)
+            expected = crop(frozen, 900, 500, 120, 80)
+            check(expected != crop(read_bmp(bmps[-1])[2], 900, 500, 120, 80), "two captures hold the same screen")
 
-        def shows_second():
-            _, _, screen = read_rgb(s, s.screenshot("e2e-overlay-real-second"))
-            return first_difference(expected, crop(screen, 900, 500, 120, 80), 900, 500) is None
-        wait_until(shows_second, timeout=20, interval=0.5, what="the screen to show the second capture")
-        check(len(s.visible_windows("Pictavo")) == 1, "more than one overlay is open")
+            def shows_latest():
+                _, _, screen = read_rgb(s, s.screenshot("e2e-overlay-real-%d" % count))
+                return first_difference(expected, crop(screen, 900, 500, 120, 80), 900, 500) is None
+            wait_until(shows_latest, timeout=20, interval=0.5, what="the screen to show capture %d" % count)
+            check(len(s.visible_windows("Pictavo")) == 1, "more than one overlay is open")
+            bmps.append(latest)
         check(not program.errors(), program.stderr())
-
 
 if __name__ == "__main__":
     sys.exit(main({"region_overlay_shows_frozen_screen_and_confirms": region_overlay_shows_frozen_screen_and_confirms,

@@ -1,12 +1,23 @@
 #include "base/pixels.h"
 
+#include <utility>
+
 #include "base/swizzle.h"
 
 namespace pictavo {
 
-RgbaImage bgrx_to_rgba(const std::uint8_t* bgrx, std::uint32_t width, std::uint32_t height, std::size_t stride_bytes) {
-  RgbaImage image{width, height, {}};
+RgbaImage bgrx_to_rgba(const std::uint8_t* bgrx, std::uint32_t width, std::uint32_t height, std::size_t stride_bytes,
+                       std::vector<std::uint8_t> into) {
   const std::size_t row_bytes = std::size_t{width} * 4;
+  if (into.size() == row_bytes * height) {
+    // Memory already written once: its pages are in place, so the rows go straight into it.
+    RgbaImage image{width, height, std::move(into)};
+    for (std::uint32_t y = 0; y < height; ++y) {
+      swizzle_bgrx_to_rgba(bgrx + y * stride_bytes, image.pixels.data() + y * row_bytes, width);
+    }
+    return image;
+  }
+  RgbaImage image{width, height, {}};
   image.pixels.reserve(row_bytes * height);
   // Converting through a small buffer that stays in the first-level cache lets the output grow
   // by appending, so its bytes are written once instead of being zeroed first.

@@ -56,7 +56,7 @@ struct FrozenMonitor {
   os::ScreenRect monitor;
 };
 
-Result<FrozenMonitor> freeze_monitor_under_pointer(os::Screen& screen) {
+Result<FrozenMonitor> freeze_monitor_under_pointer(os::Screen& screen, FrameRecycler& frames) {
   auto pointer = screen.pointer_position();
   if (!pointer) return std::move(pointer).take_error();
   auto monitor = screen.monitor_at(*pointer);
@@ -66,7 +66,8 @@ Result<FrozenMonitor> freeze_monitor_under_pointer(os::Screen& screen) {
   if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) {
     return make_error("The display has invalid dimensions");
   }
-  auto image = screen.copy_area(*monitor);
+  auto image =
+      screen.copy_area(*monitor, frames.take(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4));
   if (!image) return std::move(image).take_error();
   return FrozenMonitor{std::move(image).value(), *monitor};
 }
@@ -98,7 +99,8 @@ Status freeze_behind_overlay(shell::App& app, const std::string& tool, FrozenMon
   if (!folder) return std::move(folder).take_error();
   std::filesystem::path path =
       *folder / frame_file_name(app.get_state<os::Services>().process().process_id(), "capture", "bmp");
-  auto image = std::make_shared<const RgbaImage>(std::move(frozen.image));
+  // Its pixels serve a later capture once this record and the overlay have let go of them.
+  auto image = app.get_state<CaptureState>().frames->share(std::move(frozen.image));
   // The file is written while the overlay opens over the same pixels; the overlay's page waits
   // for the store before it asks for the file.
   std::shared_future<Status> stored = std::async(std::launch::async, write_and_store, std::ref(app), image,
@@ -143,7 +145,7 @@ Status capture_for_tool(shell::App& app, const std::string& tool) {
   screen.flush_composition();
   std::this_thread::sleep_for(kHideSettle);
 
-  auto frozen = freeze_monitor_under_pointer(screen);
+  auto frozen = freeze_monitor_under_pointer(screen, *app.get_state<CaptureState>().frames);
   if (!frozen) return std::move(frozen).take_error();
   // Built for every tool; the full-screen tool has no use for it.
   std::vector<WindowRect> windows = clip_window_rects(screen.list_windows(), frozen->monitor);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/frame_recycler.h"
 #include "base/guarded.h"
 #include "base/rgba_image.h"
 #include "capture/pending_capture.h"
@@ -48,6 +49,7 @@ inline constexpr LockTexts kPreviewLockTexts{"Preview is locked", "Preview is lo
 struct CaptureState : Guarded<std::optional<Capture>> {
   CaptureState() : Guarded(std::nullopt, kCaptureLockTexts) {}
   PendingCapture pending;
+  std::shared_ptr<FrameRecycler> frames = FrameRecycler::make();
 };
 
 struct PreviewState : Guarded<std::optional<Preview>> {

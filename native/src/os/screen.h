@@ -42,10 +42,11 @@ class Screen {
   // The full rectangle (not the work area) of the monitor nearest the point; fails with
   // "Could not find the active display".
   virtual Result<ScreenRect> monitor_at(ScreenPoint point) = 0;
-  // One copy of the rectangle as RGBA with alpha 255. Fails with "Could not access the
-  // display", "Could not create a capture buffer", "Could not create bitmap: …" or
-  // "Screen capture failed: …".
-  virtual Result<RgbaImage> copy_area(const ScreenRect& area) = 0;
+  // One copy of the rectangle as RGBA with alpha 255, written into `into` when that is already
+  // the copy's size (an earlier frame's memory; its old pixels are never read). Fails with
+  // "Could not access the display", "Could not create a capture buffer", "Could not create
+  // bitmap: …" or "Screen capture failed: …".
+  virtual Result<RgbaImage> copy_area(const ScreenRect& area, std::vector<std::uint8_t> into) = 0;
   // Topmost first. A failure part-way gives what was gathered until then.
   virtual std::vector<ListedWindow> list_windows() = 0;
   // Asks the compositor (or the server) to finish pending drawing; failures are ignored.

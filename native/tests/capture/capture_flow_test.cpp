@@ -252,6 +252,38 @@ TEST(OverlayCapture, AnOpenOverlayIsClosedAndGoneBeforeTheNewOneIsCreated) {
                                      "capture: resize 64x48 physical", "capture: show", "capture: focus"));
 }
 
+TEST(OverlayCapture, ACopyGoesIntoTheMemoryOfAnEarlierFrameOnlyOnceNothingHoldsIt) {
+  CaptureFixture f;
+  auto capture_region = [&] {
+    if (auto overlay = f.app.window("capture")) {
+      (void)overlay->close();
+      f.app.deliver_posted();
+    }
+    Status status = capture_for_tool(f.app, "region");
+    EXPECT_TRUE(status.ok()) << status.error();
+    return f.capture()->image;
+  };
+  // Held on, as a window still showing it would.
+  std::shared_ptr<const RgbaImage> first = capture_region();
+  std::shared_ptr<const RgbaImage> second = capture_region();
+  const std::uint8_t* second_memory = second->pixels.data();
+  second.reset();
+  capture_region();  // the record still holds the second frame while this one is copied
+  std::shared_ptr<const RgbaImage> fourth = capture_region();
+  EXPECT_EQ(f.screen->offered, (std::vector<const std::uint8_t*>{nullptr, nullptr, nullptr, second_memory}));
+  EXPECT_EQ(fourth->pixels.data(), second_memory);
+  EXPECT_EQ(fourth->pixels[std::size_t{4} * 3], screen_red(3));
+  EXPECT_EQ(fourth->pixels[std::size_t{4} * 64 * 2 + 1], screen_green(2));
+  EXPECT_NE(first->pixels.data(), second_memory);
+
+  // Another monitor's size: the spare of the old size is not offered and not kept.
+  first.reset();
+  f.screen->monitor = os::ScreenRect{0, 0, 32, 24};
+  capture_region();
+  EXPECT_EQ(f.screen->offered.back(), nullptr);
+  EXPECT_EQ(f.app.get_state<CaptureState>().frames->spare_bytes(), 0u);
+}
+
 TEST(OverlayCapture, AnOverlayThatStaysOpenEndsTheFlowWithTheShellsCreationError) {
   CaptureFixture f;
   f.app.add_window(shell::WindowSpec{.label = "capture"});

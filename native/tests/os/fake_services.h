@@ -29,16 +29,21 @@ struct FakeScreen : os::Screen {
   std::optional<std::string> copy_error;
   std::vector<os::ListedWindow> windows;
   std::vector<os::ScreenRect> copies;
+  std::vector<const std::uint8_t*> offered;  // the memory each copy was given; null for none
   int flushes = 0;
 
   Result<os::ScreenPoint> pointer_position() override { return pointer; }
   Result<os::ScreenRect> monitor_at(os::ScreenPoint) override { return monitor; }
-  Result<RgbaImage> copy_area(const os::ScreenRect& area) override {
+  Result<RgbaImage> copy_area(const os::ScreenRect& area, std::vector<std::uint8_t> into) override {
     copies.push_back(area);
+    offered.push_back(into.empty() ? nullptr : into.data());
     if (copy_error) return make_error(*copy_error);
     RgbaImage image;
     image.width = static_cast<std::uint32_t>(area.right - area.left);
     image.height = static_cast<std::uint32_t>(area.bottom - area.top);
+    // Written over as the real screens do: the memory stays, its old pixels do not.
+    image.pixels = std::move(into);
+    image.pixels.clear();
     for (std::int32_t y = area.top; y < area.bottom; ++y) {
       for (std::int32_t x = area.left; x < area.right; ++x) {
         image.pixels.insert(image.pixels.end(), {screen_red(x), screen_green(y), 99, 255});

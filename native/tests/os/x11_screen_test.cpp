@@ -140,7 +140,7 @@ TEST_F(X11ScreenErrors, AClosedWindowInTheStackingListIsLeftOut) {
   // The connection keeps working after its errors.
   auto pointer = screen_.pointer_position();
   EXPECT_TRUE(pointer.ok()) << pointer.error();
-  auto copy = screen_.copy_area(os::ScreenRect{0, 0, 16, 16});
+  auto copy = screen_.copy_area(os::ScreenRect{0, 0, 16, 16}, {});
   EXPECT_TRUE(copy.ok()) << copy.error();
 }
 

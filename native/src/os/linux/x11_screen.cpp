@@ -206,14 +206,16 @@ std::uint8_t channel(unsigned long pixel, unsigned long mask, int shift) {
 }
 
 // Any visual the server may use; the common 32-bit little-endian one takes the fast path.
-RgbaImage image_to_rgba(XImage& image, std::uint32_t width, std::uint32_t height) {
+RgbaImage image_to_rgba(XImage& image, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> into) {
   if (is_bgrx(image)) {
     return bgrx_to_rgba(reinterpret_cast<const std::uint8_t*>(image.data), width, height,
-                        static_cast<std::size_t>(image.bytes_per_line));
+                        static_cast<std::size_t>(image.bytes_per_line), std::move(into));
   }
   RgbaImage out;
   out.width = width;
   out.height = height;
+  out.pixels = std::move(into);
+  out.pixels.clear();
   out.pixels.reserve(static_cast<std::size_t>(width) * height * 4);
   int red_shift = mask_shift(image.red_mask);
   int green_shift = mask_shift(image.green_mask);
@@ -368,7 +370,7 @@ Result<ScreenRect> X11Screen::monitor_at(ScreenPoint point) {
   return *nearest;
 }
 
-Result<RgbaImage> X11Screen::copy_area(const ScreenRect& area) {
+Result<RgbaImage> X11Screen::copy_area(const ScreenRect& area, std::vector<std::uint8_t> into) {
   std::lock_guard lock(mutex_);
   auto connection = open_connection(connection_);
   if (!connection) return make_error("Could not access the display");
@@ -408,7 +410,7 @@ Result<RgbaImage> X11Screen::copy_area(const ScreenRect& area) {
                           (code != 0 ? x_error_text(display, code) : std::string("the server sent no image")));
       }
       last_copy_used_shm_ = true;
-      return image_to_rgba(*frame->image, width, height);
+      return image_to_rgba(*frame->image, width, height, std::move(into));
     }
     // The server cannot see our memory: the image comes through the connection instead.
     (*connection)->has_shm = false;
@@ -425,7 +427,7 @@ Result<RgbaImage> X11Screen::copy_area(const ScreenRect& area) {
                       (code != 0 ? x_error_text(display, code) : std::string("the server sent no image")));
   }
   last_copy_used_shm_ = false;
-  return image_to_rgba(*image, width, height);
+  return image_to_rgba(*image, width, height, std::move(into));
 }
 
 namespace {

@@ -23,7 +23,7 @@ class X11Screen : public Screen {
 
   Result<ScreenPoint> pointer_position() override;
   Result<ScreenRect> monitor_at(ScreenPoint point) override;
-  Result<RgbaImage> copy_area(const ScreenRect& area) override;
+  Result<RgbaImage> copy_area(const ScreenRect& area, std::vector<std::uint8_t> into) override;
   std::vector<ListedWindow> list_windows() override;
   void flush_composition() override;
 

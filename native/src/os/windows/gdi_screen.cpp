@@ -99,7 +99,7 @@ class GdiScreen : public Screen {
     return ScreenRect{r.left, r.top, r.right, r.bottom};
   }
 
-  Result<RgbaImage> copy_area(const ScreenRect& area) override {
+  Result<RgbaImage> copy_area(const ScreenRect& area, std::vector<std::uint8_t> into) override {
     const std::int64_t wide = std::int64_t{area.right} - area.left;
     const std::int64_t high = std::int64_t{area.bottom} - area.top;
     if (wide <= 0 || high <= 0 || wide > INT32_MAX || high > INT32_MAX) {
@@ -132,7 +132,7 @@ class GdiScreen : public Screen {
     if (bits == nullptr) return make_error("Screen capture failed: " + hresult_error_text(ERROR_INVALID_DATA));
     // The fourth byte is not alpha (Wine leaves it 0): the conversion sets 255.
     return bgrx_to_rgba(static_cast<const std::uint8_t*>(bits), static_cast<std::uint32_t>(width),
-                        static_cast<std::uint32_t>(height), static_cast<std::size_t>(width) * 4);
+                        static_cast<std::uint32_t>(height), static_cast<std::size_t>(width) * 4, std::move(into));
   }
 
   std::vector<ListedWindow> list_windows() override {

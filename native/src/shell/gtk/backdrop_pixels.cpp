@@ -1,30 +1,30 @@
 #include "shell/gtk/backdrop_pixels.h"
 
-#include <sys/ipc.h>
-#include <sys/shm.h>
-
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace pictavo::shell::gtk {
 
-std::unique_ptr<BackdropPixels> BackdropPixels::from(const RgbaImage& image) {
+std::unique_ptr<BackdropPixels> BackdropPixels::from(const RgbaImage& image,
+                                                     const std::shared_ptr<BackdropSegments>& segments) {
   if (image.width == 0 || image.height == 0 || image.width > INT_MAX / 4 || image.height > INT_MAX ||
       image.pixels.size() != std::size_t{image.width} * image.height * 4) {
     return nullptr;
   }
+  std::size_t bytes = image.pixels.size();
+  std::unique_ptr<SharedSegment> segment;
+  if (segments) segment = segments->take(bytes).value_or(nullptr);
+  if (!segment) segment = SharedSegment::create(bytes);
+  if (!segment) return nullptr;
   std::unique_ptr<BackdropPixels> pixels(new BackdropPixels());
   pixels->width_ = static_cast<int>(image.width);
   pixels->height_ = static_cast<int>(image.height);
-  std::size_t bytes = image.pixels.size();
-  pixels->segment_id_ = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-  if (pixels->segment_id_ < 0) return nullptr;
-  void* mapped = shmat(pixels->segment_id_, nullptr, 0);
-  if (mapped == reinterpret_cast<void*>(-1)) return nullptr;
-  pixels->data_ = static_cast<unsigned char*>(mapped);
+  pixels->segment_ = std::move(segment);
+  pixels->segments_ = segments;
   // Whole pixels at a time (red and blue swap places), which the compiler vectorises.
   const std::uint8_t* from = image.pixels.data();
-  auto* to = reinterpret_cast<std::uint32_t*>(pixels->data_);
+  auto* to = reinterpret_cast<std::uint32_t*>(pixels->data());
   std::size_t count = bytes / 4;
   for (std::size_t i = 0; i < count; ++i) {
     std::uint32_t rgba;
@@ -35,9 +35,10 @@ std::unique_ptr<BackdropPixels> BackdropPixels::from(const RgbaImage& image) {
 }
 
 BackdropPixels::~BackdropPixels() {
-  if (data_ != nullptr) shmdt(data_);
-  // The segment goes once the last process that maps it (the server, too) lets it go.
-  if (segment_id_ >= 0) shmctl(segment_id_, IPC_RMID, nullptr);
+  if (auto segments = segments_.lock()) {
+    std::size_t bytes = segment_->bytes();
+    segments->give_back(std::move(segment_), bytes);
+  }
 }
 
 }  // namespace pictavo::shell::gtk

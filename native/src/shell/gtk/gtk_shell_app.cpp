@@ -43,7 +43,8 @@ Result<WindowPtr> GtkShellApp::create_window(const WindowSpec& spec) {
   // The backdrop's conversion is the caller's time, not the main loop's.
   std::shared_ptr<std::unique_ptr<BackdropPixels>> backdrop;
   if (spec.backdrop) {
-    backdrop = std::make_shared<std::unique_ptr<BackdropPixels>>(BackdropPixels::from(*spec.backdrop));
+    backdrop =
+        std::make_shared<std::unique_ptr<BackdropPixels>>(BackdropPixels::from(*spec.backdrop, backdrop_segments_));
     // Without it the window shows its page only, as any other.
     if (!*backdrop) backdrop.reset();
   }

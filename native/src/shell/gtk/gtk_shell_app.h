@@ -68,6 +68,9 @@ class GtkShellApp : public App {
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentFilter* filter_ = nullptr;
   SpareView spare_view_;
+  // The last overlay's shared segment, for the next one of the same size; taken off the main
+  // thread, given back on it once the server has let go.
+  std::shared_ptr<BackdropSegments> backdrop_segments_ = std::make_shared<BackdropSegments>();
   std::unique_ptr<InstanceGuard> guard_;
   std::atomic<int> exit_code_{0};
 

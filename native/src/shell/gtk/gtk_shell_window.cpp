@@ -110,6 +110,7 @@ Result<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShellApp& app,
 
   auto* raw = self.get();
   g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete), raw);
+  // After the backdrop's own handler (above), which hands its memory back before anyone hears.
   g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), raw);
   g_signal_connect(widget, "window-state-event", G_CALLBACK(on_state), raw);
   g_signal_connect(widget, "configure-event", G_CALLBACK(on_configure), raw);
@@ -123,7 +124,10 @@ Result<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShellApp& app,
                              static_cast<GdkWMFunction>(GDK_FUNC_ALL | GDK_FUNC_MAXIMIZE));
   }
   load_page(view, spec.page);
-  if (spec.visible) gtk_widget_show(widget);
+  if (spec.visible) {
+    cover_until_painted(widget, std::nullopt);
+    gtk_widget_show(widget);
+  }
   return self;
 }
 
@@ -156,7 +160,10 @@ Status GtkShellWindow::restore() {
 }
 
 Status GtkShellWindow::show() {
-  return request([](GtkShellWindow& w) { gtk_widget_show(w.window_); });
+  return request([](GtkShellWindow& w) {
+    cover_until_painted(w.window_, w.placed_at_);
+    gtk_widget_show(w.window_);
+  });
 }
 
 Status GtkShellWindow::hide() {
@@ -208,6 +215,7 @@ Status GtkShellWindow::resize(LogicalSize inner) {
 
 Status GtkShellWindow::move_to(PhysicalPosition outer_top_left) {
   return request([outer_top_left](GtkShellWindow& w) {
+    w.placed_at_ = outer_top_left;
     double s = w.scale();
     gtk_window_move(w.gtk_window(), static_cast<int>(std::floor(outer_top_left.x / s)),
                     static_cast<int>(std::floor(outer_top_left.y / s)));

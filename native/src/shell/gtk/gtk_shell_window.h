@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,8 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
   bool resizable_ = true;
   bool maximizable_ = true;
   bool minimized_ = false;
+  // Where the window was last asked to be, in screen pixels.
+  std::optional<PhysicalPosition> placed_at_;
   bool maximized_ = false;
   std::vector<WindowListener> listeners_;
 };

@@ -7,8 +7,14 @@
 
 #include <cmath>
 
+#include "shell/gtk/backdrop_cover.h"
+
 namespace pictavo::shell::gtk {
 namespace {
+
+constexpr const char* kLayerKey = "pictavo-backdrop-layer";
+// A cover whose window never paints (a stuck toolkit) still goes.
+constexpr guint kCoverAtMostMs = 5000;
 
 struct SurfaceRelease {
   void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
@@ -22,19 +28,52 @@ using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
 // not drawn yet must still show the image.
 struct Layer {
   std::unique_ptr<BackdropPixels> pixels;
+  GtkWidget* owner = nullptr;
   Display* display = nullptr;
+  Window window = 0;
   XShmSegmentInfo segment{0, -1, nullptr, False};
   Pixmap pixmap = 0;
   SurfacePtr source;
+  // Until the window has painted itself once it is mapped.
+  std::unique_ptr<BackdropCover> cover;
+  gulong mapped_handler = 0;
+  gulong unmapped_handler = 0;
+  gulong painted_handler = 0;
+  GdkFrameClock* clock = nullptr;
+  guint at_most = 0;
 
-  ~Layer() {
+  ~Layer() { release(); }
+
+  void remove_cover() {
+    cover.reset();
+    for (gulong* handler : {&mapped_handler, &unmapped_handler}) {
+      if (*handler != 0) g_signal_handler_disconnect(owner, *handler);
+      *handler = 0;
+    }
+    if (painted_handler != 0) g_signal_handler_disconnect(clock, painted_handler);
+    painted_handler = 0;
+    if (clock != nullptr) g_object_unref(clock);
+    clock = nullptr;
+    if (at_most != 0) g_source_remove(at_most);
+    at_most = 0;
+  }
+
+  // The pixels' memory serves the next backdrop: the window, if it is still there, must not
+  // show it as its background any more, and the server must have done with it, before then.
+  void release() {
+    remove_cover();
     source.reset();
-    if (display == nullptr) return;
-    GdkDisplay* gdk = gdk_x11_lookup_xdisplay(display);
-    gdk_x11_display_error_trap_push(gdk);
-    if (pixmap != 0) XFreePixmap(display, pixmap);
-    XShmDetach(display, &segment);
-    gdk_x11_display_error_trap_pop_ignored(gdk);
+    if (display != nullptr) {
+      GdkDisplay* gdk = gdk_x11_lookup_xdisplay(display);
+      gdk_x11_display_error_trap_push(gdk);
+      XSetWindowBackgroundPixmap(display, window, None);
+      if (pixmap != 0) XFreePixmap(display, pixmap);
+      XShmDetach(display, &segment);
+      XSync(display, False);
+      gdk_x11_display_error_trap_pop_ignored(gdk);
+      display = nullptr;
+    }
+    pixels.reset();
   }
 };
 
@@ -76,14 +115,46 @@ void share_with_server(GtkWidget* window, gpointer data) {
     return;
   }
   layer.display = display;
+  layer.window = GDK_WINDOW_XID(native);
   layer.pixmap = pixmap;
   layer.source.reset(cairo_xlib_surface_create(display, pixmap, visual, pixels.width(), pixels.height()));
   // Through the toolkit, which puts a window's background back after its own changes to it.
   cairo_pattern_t* background = cairo_pattern_create_for_surface(layer.source.get());
+  // Only a repeating pattern of a pixmap of the window's own visual becomes the window's
+  // background in the server; anything else is painted black by it.
+  cairo_pattern_set_extend(background, CAIRO_EXTEND_REPEAT);
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   gdk_window_set_background_pattern(native, background);
   G_GNUC_END_IGNORE_DEPRECATIONS
   cairo_pattern_destroy(background);
+}
+
+// As the window's destruction begins, before anyone hears that it is gone and may make the
+// next backdrop.
+void release_with_window(GtkWidget*, gpointer data) { static_cast<Layer*>(data)->release(); }
+
+void remove_cover(gpointer data) { static_cast<Layer*>(data)->remove_cover(); }
+
+void on_painted(GdkFrameClock*, gpointer data) { remove_cover(data); }
+
+gboolean on_cover_overdue(gpointer data) {
+  auto& layer = *static_cast<Layer*>(data);
+  layer.at_most = 0;  // this source ends as it returns
+  layer.remove_cover();
+  return G_SOURCE_REMOVE;
+}
+
+// The window is there to take the pointer; the cover stays until the window has painted.
+gboolean on_mapped(GtkWidget* window, GdkEvent*, gpointer data) {
+  auto& layer = *static_cast<Layer*>(data);
+  if (!layer.cover || layer.clock != nullptr) return FALSE;
+  layer.cover->let_input_through();
+  if (GdkFrameClock* clock = gtk_widget_get_frame_clock(window)) {
+    layer.clock = GDK_FRAME_CLOCK(g_object_ref(clock));
+    layer.painted_handler = g_signal_connect(clock, "after-paint", G_CALLBACK(on_painted), data);
+    gtk_widget_queue_draw(window);
+  }
+  return FALSE;
 }
 
 void upload_once(Layer& layer, cairo_t* cr, int scale) {
@@ -103,6 +174,7 @@ void upload_once(Layer& layer, cairo_t* cr, int scale) {
 
 gboolean draw_layer(GtkWidget* widget, cairo_t* cr, gpointer data) {
   auto& layer = *static_cast<Layer*>(data);
+  if (!layer.pixels) return FALSE;  // the window is on its way out
   int scale = gtk_widget_get_scale_factor(widget);
   if (!layer.source) upload_once(layer, cr, scale);
   // One image pixel on one screen pixel whatever the display scale.
@@ -121,23 +193,50 @@ GtkWidget* lay_over_backdrop(GtkWidget* window, GtkWidget* view, std::unique_ptr
   GtkWidget* area = gtk_drawing_area_new();
   auto* state = new Layer{};
   state->pixels = std::move(pixels);
+  state->owner = window;
+  g_object_set_data(G_OBJECT(window), kLayerKey, state);
   g_signal_connect_data(
       area, "draw", G_CALLBACK(draw_layer), state, [](gpointer data, GClosure*) { delete static_cast<Layer*>(data); },
       GConnectFlags{});
   // Once the window has its native window, whose background the image becomes.
   g_signal_connect_after(window, "realize", G_CALLBACK(share_with_server), state);
+  g_signal_connect(window, "destroy", G_CALLBACK(release_with_window), state);
   // The layer goes with the window; this is for a window that would outlive it.
-  g_signal_connect_object(area, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer owner) {
-                            g_signal_handlers_disconnect_matched(owner, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
-                                                                 reinterpret_cast<gpointer>(share_with_server),
-                                                                 nullptr);
-                          }),
-                          window, GConnectFlags{});
+  g_signal_connect_object(
+      area, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer owner) {
+        g_object_set_data(G_OBJECT(owner), kLayerKey, nullptr);
+        for (auto handler :
+             {reinterpret_cast<gpointer>(share_with_server), reinterpret_cast<gpointer>(release_with_window)}) {
+          g_signal_handlers_disconnect_matched(owner, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, handler, nullptr);
+        }
+      }),
+      window, GConnectFlags{});
   gtk_container_add(GTK_CONTAINER(overlay), area);
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), view);
   gtk_widget_show(area);
   gtk_widget_show(overlay);
   return overlay;
+}
+
+void cover_until_painted(GtkWidget* window, std::optional<PhysicalPosition> at) {
+  auto* layer = static_cast<Layer*>(g_object_get_data(G_OBJECT(window), kLayerKey));
+  if (layer == nullptr || layer->pixmap == 0 || layer->cover || gtk_widget_get_mapped(window)) return;
+  int scale = gtk_widget_get_scale_factor(window);
+  int x = 0, y = 0;
+  if (at) {
+    x = at->x;
+    y = at->y;
+  } else {
+    gtk_window_get_position(GTK_WINDOW(window), &x, &y);
+    x *= scale;
+    y *= scale;
+  }
+  layer->cover = BackdropCover::show(layer->display, layer->pixmap, x, y, static_cast<unsigned>(layer->pixels->width()),
+                                     static_cast<unsigned>(layer->pixels->height()));
+  if (!layer->cover) return;
+  layer->mapped_handler = g_signal_connect(window, "map-event", G_CALLBACK(on_mapped), layer);
+  layer->unmapped_handler = g_signal_connect_swapped(window, "unmap", G_CALLBACK(remove_cover), layer);
+  layer->at_most = g_timeout_add(kCoverAtMostMs, on_cover_overdue, layer);
 }
 
 void mark_page_over_backdrop(WebKitWebView* view) {

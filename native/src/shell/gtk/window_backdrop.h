@@ -6,15 +6,23 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <optional>
 
+#include "base/geometry.h"
 #include "shell/gtk/backdrop_pixels.h"
 
 namespace pictavo::shell::gtk {
 
 // Lays `view` over a layer that paints `pixels` (the window's full size, physical pixels) and
 // makes them the native window's own background, which the server paints as the window maps.
-// Call before `window` is realized. Gives back the container to put into the window.
+// Call before `window` is realized, and before anything else listens for its destruction: the
+// pixels' memory is given back as that begins. Gives back the container to put into the window.
 GtkWidget* lay_over_backdrop(GtkWidget* window, GtkWidget* view, std::unique_ptr<BackdropPixels> pixels);
+
+// Shows the backdrop at once, in a cover of the server's own at `at` (screen pixels; else where
+// the window will map), until the window has mapped and painted itself; no-op for a window
+// without a backdrop or one already mapped. Call just before showing the window.
+void cover_until_painted(GtkWidget* window, std::optional<PhysicalPosition> at);
 
 // Tells the view's pages that they lie over a backdrop: their root element carries the
 // attribute "data-backdrop", so that a page may leave clear what it would paint before its

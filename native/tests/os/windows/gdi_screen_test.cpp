@@ -65,7 +65,7 @@ TEST(GdiScreen, CopyOfAPaintedWindowEqualsTheXServersPixelsWithAlpha255) {
   RgbaImage copy;
   const bool painted = wine_test::wait_until(
       [&] {
-        auto taken = screen->copy_area(area);
+        auto taken = screen->copy_area(area, {});
         if (!taken) return false;
         copy = std::move(taken).value();
         return shows_pattern(copy);
@@ -100,7 +100,7 @@ TEST(GdiScreen, MonitorUnderThePointerIsCopiedWhole) {
   ASSERT_TRUE(nearest) << nearest.error();
   EXPECT_EQ(*nearest, *monitor);
 
-  auto copy = screen->copy_area(*monitor);
+  auto copy = screen->copy_area(*monitor, {});
   ASSERT_TRUE(copy) << copy.error();
   EXPECT_EQ(copy->width, static_cast<std::uint32_t>(monitor->right - monitor->left));
   EXPECT_EQ(copy->height, static_cast<std::uint32_t>(monitor->bottom - monitor->top));
@@ -113,7 +113,7 @@ TEST(GdiScreen, MonitorUnderThePointerIsCopiedWhole) {
 
 TEST(GdiScreen, AnEmptyAreaIsRefused) {
   auto screen = os::make_system_screen();
-  auto copy = screen->copy_area({10, 10, 10, 50});
+  auto copy = screen->copy_area({10, 10, 10, 50}, {});
   ASSERT_FALSE(copy);
   EXPECT_EQ(copy.error(), "The display has invalid dimensions");
 }
