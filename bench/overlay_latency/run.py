@@ -201,43 +201,33 @@ class Probe:
         self.xtst.XTestFakeKeyEvent(self.display, code, False, 0)
         self.x.XFlush(self.display)
 
-    def full_screen_windows(self):
+    def viewable_children(self):
+        """(window, x, y, width, height) of each viewable child of the root, bottom to top."""
         root, parent = ctypes.c_ulong(), ctypes.c_ulong()
         children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
         if not self.x.XQueryTree(self.display, self.root, ctypes.byref(root), ctypes.byref(parent),
                                  ctypes.byref(children), ctypes.byref(count)):
-            return set()
-        found = set()
+            return []
+        found = []
         attributes = XWindowAttributes()
         for i in range(count.value):
             window = children[i]
             if (self.x.XGetWindowAttributes(self.display, window, ctypes.byref(attributes))
-                    and attributes.map_state == 2 and (attributes.width, attributes.height) == self.size):
-                found.add(window)
+                    and attributes.map_state == 2):
+                found.append((window, attributes.x, attributes.y, attributes.width, attributes.height))
         if children:
             self.x.XFree(children)
         return found
 
+    def full_screen_windows(self):
+        return {w for w, _, _, width, height in self.viewable_children() if (width, height) == self.size}
+
     def top_window_at(self, x, y, narrower_than):
         """The topmost viewable child of the root narrower than `narrower_than` that holds the
         point, or None."""
-        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
-        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
-        if not self.x.XQueryTree(self.display, self.root, ctypes.byref(root), ctypes.byref(parent),
-                                 ctypes.byref(children), ctypes.byref(count)):
-            return None
-        found = None
-        attributes = XWindowAttributes()
-        for i in range(count.value):  # bottom to top
-            window = children[i]
-            if (self.x.XGetWindowAttributes(self.display, window, ctypes.byref(attributes))
-                    and attributes.map_state == 2 and attributes.width < narrower_than
-                    and attributes.x <= x < attributes.x + attributes.width
-                    and attributes.y <= y < attributes.y + attributes.height):
-                found = window
-        if children:
-            self.x.XFree(children)
-        return found
+        holding = [w for w, left, top, width, height in self.viewable_children()
+                   if width < narrower_than and left <= x < left + width and top <= y < top + height]
+        return holding[-1] if holding else None
 
     def viewable(self, window):
         attributes = XWindowAttributes()

@@ -199,7 +199,8 @@ def unmanaged_windows(s, size=(1920, 1080)):
 
 
 def root_window_events(xev_output):
-    """(event, window, override) for each create, map and destroy that xev saw on the root."""
+    """(event, window, override, size) for each create, map and destroy that xev saw on the root;
+    the size ("WxH") only for a create."""
     events = []
     for block in xev_output.split("\n\n"):
         head = block.split(" event,")[0].strip()

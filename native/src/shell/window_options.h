@@ -29,9 +29,9 @@ struct WindowSpec {
   // What the window shows until its page has painted (its page's own colour, so that no empty
   // light rectangle flashes up); unused for a transparent window.
   std::optional<RgbColour> background;
-  // An image of the window's full size in physical pixels, shown pixel for pixel the moment the
-  // window maps and kept over the page until the page says it has drawn (window.page_drawn), so
-  // that nothing the page shows while it loads is seen. Input goes to the page throughout.
+  // An image of the window's full size in physical pixels, shown pixel for pixel from the moment
+  // the window is shown, under the page, which lies over it with a clear background: whatever the
+  // page has not drawn yet shows the image. Input goes to the page throughout.
   std::shared_ptr<const RgbaImage> backdrop;
   bool shadow = true;
   bool topmost = false;

@@ -21,7 +21,7 @@ class GtkShellApp;
 class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShellWindow> {
  public:
   // Main thread only.
-  // `backdrop` is the spec's backdrop, made ready beforehand off the main thread.
+  // `backdrop` holds the pixels of `WindowSpec::backdrop`, made ready beforehand off the main thread.
   static Result<std::shared_ptr<GtkShellWindow>> create(GtkShellApp& app, const WindowSpec& spec,
                                                         std::unique_ptr<BackdropPixels> backdrop = nullptr);
   ~GtkShellWindow() override;
