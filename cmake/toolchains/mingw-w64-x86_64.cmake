@@ -40,6 +40,7 @@ set(PKG_CONFIG_USE_CMAKE_PREFIX_PATH OFF)
 # Self-contained programs: the C and C++ runtimes and the libraries linked in, so that Wine (or
 # a user's machine) needs no mingw-w64 DLL beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_PROJECT_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/mingw-w64-static-libraries.cmake)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 
 # The build's test programs run under Wine, in the Wine folder of the build (wine-session).

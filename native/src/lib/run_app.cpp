@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 
+#include "base/process_arguments.h"
 #include "config/app_config.h"
 #include "lib/program_parts.h"
 #include "lib/setup_app.h"
@@ -51,9 +52,6 @@ int run_app(std::vector<std::string> command_line, RunOptions options) {
   return start_failure(ran ? std::string("the shell ended unexpectedly") : ran.error());
 }
 
-int program_entry(int argc, char** argv) {
-  std::vector<std::string> command_line(argv, argv + argc);
-  return run_app(std::move(command_line));
-}
+int program_entry(int argc, char** argv) { return run_app(process_arguments(argc, argv)); }
 
 }  // namespace pictavo

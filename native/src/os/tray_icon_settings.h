@@ -13,7 +13,8 @@ namespace pictavo::os {
 class TrayIconEntry {
  public:
   virtual ~TrayIconEntry() = default;
-  // The program the entry belongs to, as UTF-8; nothing when the entry names none as text.
+  // The program the entry belongs to, as a full path in UTF-8 (a folder the system stores by
+  // its id spelled out); nothing when the entry names none as text.
   virtual std::optional<std::string> executable_path() = 0;
   // Marks the icon always visible; fails with the system's error text.
   virtual Status set_promoted() = 0;

@@ -2,6 +2,10 @@
 // Control Panel\NotifyIconSettings: each subkey names its program in "ExecutablePath", and
 // "IsPromoted" = 1 keeps that program's icon always visible.
 #include <windows.h>
+// After windows.h, which they build on.
+#include <knownfolders.h>
+#include <objbase.h>
+#include <shlobj.h>
 
 #include <string>
 
@@ -18,6 +22,25 @@ namespace {
 
 constexpr const wchar_t* kSettingsKey = L"Control Panel\\NotifyIconSettings";
 constexpr REGSAM kAccess = KEY_READ | KEY_WRITE;
+
+// A program under a known folder is stored as that folder's id and the rest of its path, as in
+// "{6D809377-6AF0-444B-8957-A3773F02200E}\Pictavo\pictavo.exe": the folder's path in its place.
+// Anything else, an id the system does not know included, stays as stored.
+std::wstring with_known_folder(std::wstring path) {
+  constexpr std::size_t kIdLength = 38;  // {8-4-4-4-12}
+  if (path.size() < kIdLength || path.front() != L'{' || path[kIdLength - 1] != L'}') return path;
+  if (path.size() > kIdLength && path[kIdLength] != L'\\') return path;
+  GUID folder{};
+  if (FAILED(IIDFromString(path.substr(0, kIdLength).c_str(), &folder))) return path;
+  PWSTR resolved = nullptr;
+  if (FAILED(SHGetKnownFolderPath(folder, KF_FLAG_DONT_VERIFY, nullptr, &resolved))) {
+    CoTaskMemFree(resolved);
+    return path;
+  }
+  std::wstring full = resolved + path.substr(kIdLength);
+  CoTaskMemFree(resolved);
+  return full;
+}
 
 class NotifyIconEntry : public TrayIconEntry {
  public:
@@ -38,7 +61,7 @@ class NotifyIconEntry : public TrayIconEntry {
       // The stored text may or may not carry its terminating NUL.
       text.resize(bytes / sizeof(wchar_t));
       while (!text.empty() && text.back() == L'\0') text.pop_back();
-      return pictavo::windows::utf8_from_wide(text);
+      return pictavo::windows::utf8_from_wide(with_known_folder(std::move(text)));
     }
   }
 

@@ -64,16 +64,26 @@ bool read_exact(HANDLE pipe, std::size_t size, std::string& data, PipeWait wait)
   return true;
 }
 
-bool wait_for_client(HANDLE pipe, PipeWait wait) {
-  DWORD ignored = 0;
+ClientWait wait_for_client(HANDLE pipe, PipeWait wait) {
   UniqueKernelHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!event.valid()) return false;
+  if (!event.valid()) return ClientWait::failed;
   OVERLAPPED overlapped{};
   overlapped.hEvent = event.get();
-  if (ConnectNamedPipe(pipe, &overlapped)) return true;
-  // A client that came between the pipe's creation and this call is connected already.
-  if (GetLastError() == ERROR_PIPE_CONNECTED) return true;
-  return finish(pipe, overlapped, FALSE, ignored, wait);
+  if (ConnectNamedPipe(pipe, &overlapped)) return ClientWait::connected;
+  DWORD ignored = 0;
+  if (finish(pipe, overlapped, FALSE, ignored, wait)) return ClientWait::connected;
+  const DWORD error = GetLastError();
+  if (wait.stop && WaitForSingleObject(wait.stop, 0) == WAIT_OBJECT_0) return ClientWait::stopped;
+  switch (error) {
+    // A client that came between the pipe's creation or disconnection and this call.
+    case ERROR_PIPE_CONNECTED: return ClientWait::connected;
+    // A client that has closed its end already.
+    case ERROR_NO_DATA:
+    case ERROR_BROKEN_PIPE:
+    case ERROR_PIPE_NOT_CONNECTED: return ClientWait::left;
+    case ERROR_OPERATION_ABORTED: return ClientWait::stopped;  // the time ran out
+    default: SetLastError(error); return ClientWait::failed;
+  }
 }
 
 bool write_frame(HANDLE pipe, const std::string& payload, PipeWait wait) {

@@ -16,8 +16,14 @@ struct PipeWait {
 bool write_all(HANDLE pipe, const std::string& data, PipeWait wait);
 // Exactly `size` bytes, or false.
 bool read_exact(HANDLE pipe, std::size_t size, std::string& data, PipeWait wait);
-// Waits for a client on a server end; true when one is connected.
-bool wait_for_client(HANDLE pipe, PipeWait wait);
+enum class ClientWait {
+  connected,
+  left,     // a client came and went before it was served: disconnect and wait again
+  stopped,  // the stop event was set, or the timeout passed
+  failed,   // the system refused the wait; the error is the thread's last error
+};
+// Waits for a client on a server end.
+ClientWait wait_for_client(HANDLE pipe, PipeWait wait);
 
 // A frame: the payload's length as four bytes, least significant first, then the payload.
 bool write_frame(HANDLE pipe, const std::string& payload, PipeWait wait);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/windows/wide_text.h"
+#include "shell/win32/monitor_dpi.h"
 #include "shell/win32/win32_shell_window.h"
 
 namespace pictavo::shell::win32 {
@@ -12,12 +13,13 @@ namespace {
 
 int whole_scale(UINT dpi) { return std::max(1, static_cast<int>(std::lround(dpi / kDefaultDpi))); }
 
-protocol::MonitorArea monitor_area(HMONITOR monitor, UINT dpi) {
+// Each monitor with its own scale: the window's own may be another monitor's.
+protocol::MonitorArea monitor_area(HMONITOR monitor) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
   GetMonitorInfoW(monitor, &info);
   const RECT& r = info.rcMonitor;
-  return {{r.left, r.top}, {r.right - r.left, r.bottom - r.top}, whole_scale(dpi)};
+  return {{r.left, r.top}, {r.right - r.left, r.bottom - r.top}, whole_scale(dpi_of_monitor(monitor))};
 }
 
 }  // namespace
@@ -44,7 +46,7 @@ protocol::PixelPoint Win32ShellCommandWindow::frame_position() const {
 std::optional<protocol::MonitorArea> Win32ShellCommandWindow::current_monitor() const {
   HMONITOR monitor = MonitorFromWindow(window_.handle(), MONITOR_DEFAULTTONULL);
   if (!monitor) return std::nullopt;
-  return monitor_area(monitor, window_.dpi());
+  return monitor_area(monitor);
 }
 
 std::vector<protocol::MonitorArea> Win32ShellCommandWindow::monitors() const {
@@ -58,8 +60,7 @@ std::vector<protocol::MonitorArea> Win32ShellCommandWindow::monitors() const {
       reinterpret_cast<LPARAM>(&found));
   std::vector<protocol::MonitorArea> list;
   list.reserve(found.size());
-  // Each monitor's scale is the window's own when it is there, else the system's.
-  for (HMONITOR monitor : found) list.push_back(monitor_area(monitor, window_.dpi()));
+  for (HMONITOR monitor : found) list.push_back(monitor_area(monitor));
   return list;
 }
 

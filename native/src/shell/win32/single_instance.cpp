@@ -18,6 +18,7 @@ namespace {
 constexpr std::size_t kMaxMessage = 1 << 16;
 constexpr std::string_view kAnswer = "ok";
 constexpr DWORD kPeerTimeoutMs = 5000;
+constexpr DWORD kRetryPauseMs = 250;
 // The running copy may hold the mutex a moment before its pipe exists; a loaded machine is slow.
 constexpr auto kHandOverPatience = std::chrono::seconds(10);
 
@@ -54,13 +55,22 @@ class PipeGuard final : public InstanceGuard {
  private:
   void serve(const std::function<void(SecondStart)>& on_start) {
     const HANDLE pipe = pipe_.get();
+    bool reported = false;
     for (;;) {
-      if (!wait_for_client(pipe, {INFINITE, stop_.get()})) {
-        if (WaitForSingleObject(stop_.get(), 0) == WAIT_OBJECT_0) return;
-        std::fprintf(stderr, "Pictavo: the instance pipe stopped: %s\n", last_error_text().c_str());
-        return;
+      switch (wait_for_client(pipe, {INFINITE, stop_.get()})) {
+        case ClientWait::stopped: return;
+        case ClientWait::connected:
+          answer(pipe, on_start);
+          reported = false;
+          break;
+        case ClientWait::left: break;
+        case ClientWait::failed:
+          // Every later start depends on this loop: say so once, pause and wait again.
+          if (!reported) std::fprintf(stderr, "Pictavo: the instance pipe failed: %s\n", last_error_text().c_str());
+          reported = true;
+          if (WaitForSingleObject(stop_.get(), kRetryPauseMs) == WAIT_OBJECT_0) return;
+          break;
       }
-      answer(pipe, on_start);
       DisconnectNamedPipe(pipe);
     }
   }
@@ -107,6 +117,9 @@ Result<GuardOutcome> hand_over(const std::wstring& pipe_name, const SecondStart&
     }
     ULONG server = 0;
     if (!GetNamedPipeServerProcessId(pipe.get(), &server) || !runs_as_this_user(server)) break;
+    // The running copy brings its window to the front; Windows lets it only when the copy the
+    // user just started, which may take the foreground, hands that right on first.
+    AllowSetForegroundWindow(server);
     const PipeWait wait{kPeerTimeoutMs, nullptr};
     std::string answer;
     if (write_frame(pipe.get(), message, wait) && read_exact(pipe.get(), kAnswer.size(), answer, wait) &&
@@ -120,16 +133,23 @@ Result<GuardOutcome> hand_over(const std::wstring& pipe_name, const SecondStart&
 
 }  // namespace
 
+Result<std::wstring> instance_pipe_name(const std::string& identifier) {
+  auto sid = this_user_sid();
+  if (!sid) return std::move(sid).take_error();
+  DWORD session = 0;
+  ProcessIdToSessionId(GetCurrentProcessId(), &session);
+  return L"\\\\.\\pipe\\" + name_part(identifier) + L"-" + std::to_wstring(session) + L"-" + *sid;
+}
+
 Result<GuardOutcome> claim_single_instance(const std::string& identifier, const SecondStart& this_start) {
   auto sid = this_user_sid();
   if (!sid) return std::move(sid).take_error();
   auto security = this_user_only_security();
   if (!security) return std::move(security).take_error();
-  DWORD session = 0;
-  ProcessIdToSessionId(GetCurrentProcessId(), &session);
+  auto named = instance_pipe_name(identifier);
+  if (!named) return std::move(named).take_error();
+  const std::wstring& pipe_name = *named;
   const std::wstring key = name_part(identifier) + L"-" + *sid;
-  const std::wstring pipe_name =
-      L"\\\\.\\pipe\\" + name_part(identifier) + L"-" + std::to_wstring(session) + L"-" + *sid;
 
   UniqueKernelHandle mutex(CreateMutexW(&security->attributes, FALSE, (L"Local\\" + key).c_str()));
   if (!mutex.valid()) return make_error("the instance lock cannot be opened: " + last_error_text());

@@ -27,6 +27,9 @@ struct GuardOutcome {
   bool handed_over = false;
 };
 
+// The channel a later start of `identifier` looks for: one per user and session.
+Result<std::wstring> instance_pipe_name(const std::string& identifier);
+
 // Claims the single instance for `identifier`, or hands this start over to the running copy.
 Result<GuardOutcome> claim_single_instance(const std::string& identifier, const SecondStart& this_start);
 

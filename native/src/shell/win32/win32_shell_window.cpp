@@ -12,6 +12,7 @@
 #include "base/utf8_path.h"
 #include "base/windows/wide_text.h"
 #include "shell/win32/com_ptr.h"
+#include "shell/win32/monitor_dpi.h"
 #include "shell/win32/web_view_host.h"
 #include "shell/win32/win32_error.h"
 #include "shell/win32/win32_shell_app.h"
@@ -20,22 +21,6 @@ namespace pictavo::shell::win32 {
 namespace {
 
 Error gone_error() { return make_error("The window has been closed"); }
-
-UINT dpi_of_monitor(HMONITOR monitor) {
-  using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-  static const auto get = [] {
-    HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    return shcore ? reinterpret_cast<GetDpiForMonitorFunction>(
-                        reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
-                  : nullptr;
-  }();
-  UINT x = 0, y = 0;
-  if (get && monitor && SUCCEEDED(get(monitor, 0 /* effective */, &x, &y)) && x != 0) return x;
-  HDC screen = GetDC(nullptr);
-  UINT dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
-  ReleaseDC(nullptr, screen);
-  return dpi ? dpi : static_cast<UINT>(kDefaultDpi);
-}
 
 // Changes whether the window has a taskbar button now, not only at its next show.
 void set_taskbar_button(HWND window, bool present) {

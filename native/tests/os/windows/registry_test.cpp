@@ -6,11 +6,15 @@
 
 #include <shellapi.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/utf8_path.h"
+#include "base/windows/wide_text.h"
 #include "os/autostart.h"
 #include "os/process_info.h"
 #include "os/tray_icon_settings.h"
@@ -190,6 +194,75 @@ TEST_F(NotifyIconFixture, NoEntryNamingTheProgramPromotesNothing) {
   auto promoted = promote_tray_icon(*process, *settings);
   ASSERT_TRUE(promoted) << promoted.error();
   EXPECT_FALSE(*promoted);
+}
+
+// A program at a path of the test's choosing.
+class ProgramAt : public os::ProcessInfo {
+ public:
+  explicit ProgramAt(std::filesystem::path path) : path_(std::move(path)) {}
+  Result<std::filesystem::path> program_path() override { return path_; }
+  std::uint32_t process_id() override { return GetCurrentProcessId(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::wstring environment(const wchar_t* name) {
+  wchar_t value[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
+  return std::wstring(value, length < MAX_PATH ? length : 0);
+}
+
+std::wstring system_folder(UINT(WINAPI* read)(LPWSTR, UINT)) {
+  wchar_t value[MAX_PATH] = {};
+  const UINT length = read(value, MAX_PATH);
+  return std::wstring(value, length < MAX_PATH ? length : 0);
+}
+
+// The notification area stores a program under a known folder by the folder's id; each id here
+// is checked against the folder as another system call names it.
+TEST_F(NotifyIconFixture, AnEntryNamingTheProgramByItsKnownFolderIsPromoted) {
+  const std::pair<const wchar_t*, std::wstring> folders[] = {
+      {L"{6D809377-6AF0-444B-8957-A3773F02200E}", environment(L"ProgramW6432")},
+      {L"{7c5a40ef-a0fb-4bfc-874a-c0f2e0b9fa8e}", environment(L"ProgramFiles(x86)")},
+      {L"{F38BF404-1D43-42F2-9305-67DE0B28FC23}", system_folder(&GetWindowsDirectoryW)},
+      {L"{1AC14E77-02E7-4E5D-B744-2EB1AE5198B7}", system_folder(&GetSystemDirectoryW)},
+  };
+  auto settings = os::make_system_tray_icon_settings();
+  int n = 0;
+  for (const auto& [id, folder] : folders) {
+    ASSERT_FALSE(folder.empty()) << "no folder to compare for " << windows::utf8_from_wide(id);
+    const std::wstring rest = L"\\Pictavo Test\\pictavo.exe";
+    const std::wstring same = L"PictavoTestKnown" + std::to_wstring(n);
+    const std::wstring other = L"PictavoTestKnownOther" + std::to_wstring(n++);
+    make_entry(same, id + rest);
+    make_entry(other, id + std::wstring(L"\\Pictavo Test\\other.exe"));
+    ProgramAt program(ascii_upper(folder) + rest);  // the case of A to Z does not count
+
+    auto promoted = promote_tray_icon(program, *settings);
+    ASSERT_TRUE(promoted) << promoted.error();
+    EXPECT_TRUE(*promoted) << windows::utf8_from_wide(id);
+    EXPECT_EQ(read_dword(entry_key(same), L"IsPromoted"), std::optional<DWORD>(1));
+    EXPECT_EQ(read_dword(entry_key(other), L"IsPromoted"), std::nullopt);
+  }
+}
+
+TEST_F(NotifyIconFixture, AnIdTheSystemDoesNotKnowOrAnIdRunOnIntoANameStaysAsStored) {
+  const std::wstring windows = system_folder(&GetWindowsDirectoryW);
+  make_entry(L"PictavoTestUnknownId", L"{00000000-0000-0000-0000-000000000000}\\pictavo.exe");
+  make_entry(L"PictavoTestRunOn", L"{F38BF404-1D43-42F2-9305-67DE0B28FC23}pictavo.exe");
+  auto settings = os::make_system_tray_icon_settings();
+  for (const std::wstring& program : {windows + L"\\pictavo.exe", windows + L"pictavo.exe"}) {
+    ProgramAt at(program);
+    auto promoted = promote_tray_icon(at, *settings);
+    ASSERT_TRUE(promoted) << promoted.error();
+    EXPECT_FALSE(*promoted);
+  }
+  // Taken as stored, each still matches a program path spelled the same way.
+  ProgramAt literal(std::wstring(L"{00000000-0000-0000-0000-000000000000}\\pictavo.exe"));
+  auto promoted = promote_tray_icon(literal, *settings);
+  ASSERT_TRUE(promoted) << promoted.error();
+  EXPECT_TRUE(*promoted);
 }
 
 }  // namespace

@@ -6,12 +6,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/windows/wide_text.h"
+#include "import_hook.h"
 #include "shell/win32/second_start_message.h"
 #include "shell/win32/win32_handles.h"
 
@@ -169,6 +173,95 @@ TEST(SingleInstance, ARunningCopyThatNeverAnswersIsAnErrorNotAHang) {
   ASSERT_TRUE(second.has_value());
   ASSERT_FALSE(*second);
   EXPECT_EQ(second->error(), "the running copy of Pictavo does not answer");
+}
+
+// The first copy, claimed and listening in this process; the starts it hears, in order.
+class ListeningCopy {
+ public:
+  explicit ListeningCopy(const std::string& id) {
+    auto claimed = claim_single_instance(id, SecondStart{{"pictavo.exe"}, "C:\\"});
+    EXPECT_TRUE(claimed) << claimed.error();
+    if (claimed) guard_ = std::move(claimed->guard);
+  }
+
+  bool claimed() const { return guard_ != nullptr; }
+
+  void listen(std::function<void()> on_each = {}) {
+    guard_->listen([this, on_each = std::move(on_each)](SecondStart start) {
+      if (on_each) on_each();
+      std::lock_guard hold(lock_);
+      starts_.push_back(std::move(start));
+      heard_.notify_all();
+    });
+  }
+
+  bool heard(std::size_t count) {
+    std::unique_lock hold(lock_);
+    return heard_.wait_for(hold, 60s, [&] { return starts_.size() >= count; });
+  }
+
+ private:
+  std::unique_ptr<InstanceGuard> guard_;
+  std::mutex lock_;
+  std::condition_variable heard_;
+  std::vector<SecondStart> starts_;
+};
+
+// A later start from another thread, which the mutex treats as another owner.
+Result<GuardOutcome> later_start(const std::string& id) {
+  std::optional<Result<GuardOutcome>> outcome;
+  std::thread([&] { outcome.emplace(claim_single_instance(id, SecondStart{{"later"}, "C:\\"})); }).join();
+  return std::move(*outcome);
+}
+
+TEST(SingleInstance, ClientsThatLeaveBeforeTheyAreServedDoNotEndTheListening) {
+  const auto id = fresh_identifier("early");
+  ListeningCopy first(id);
+  ASSERT_TRUE(first.claimed());
+  auto name = instance_pipe_name(id);
+  ASSERT_TRUE(name) << name.error();
+  const auto connect_and_leave = [&] {
+    HANDLE client = CreateFileW(name->c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(client, INVALID_HANDLE_VALUE) << GetLastError();
+    CloseHandle(client);
+  };
+  // Gone before the listener first waits for a client, then gone while it waits.
+  connect_and_leave();
+  first.listen();
+  std::this_thread::sleep_for(200ms);
+  connect_and_leave();
+
+  for (std::size_t n = 1; n <= 2; ++n) {
+    auto later = later_start(id);
+    ASSERT_TRUE(later) << later.error();
+    EXPECT_TRUE(later->handed_over);
+    EXPECT_TRUE(first.heard(n));
+  }
+}
+
+// The process the later start lets take the foreground, and whether that came before the
+// running copy heard of the start (which is when it brings its window forward).
+std::vector<DWORD> g_allowed;
+BOOL WINAPI record_allowed(DWORD process) {
+  g_allowed.push_back(process);
+  return TRUE;
+}
+
+TEST(SingleInstance, ALaterStartLetsTheRunningCopyTakeTheForegroundBeforeHandingOver) {
+  const auto id = fresh_identifier("foreground");
+  ListeningCopy first(id);
+  ASSERT_TRUE(first.claimed());
+  std::vector<DWORD> allowed_when_heard;
+  first.listen([&] { allowed_when_heard = g_allowed; });
+
+  g_allowed.clear();
+  ImportHook hook("user32.dll", "AllowSetForegroundWindow", reinterpret_cast<void*>(&record_allowed));
+  ASSERT_TRUE(hook.installed());
+  auto later = later_start(id);
+  ASSERT_TRUE(later) << later.error();
+  ASSERT_TRUE(first.heard(1));
+  // The running copy is this process.
+  EXPECT_EQ(allowed_when_heard, std::vector<DWORD>{GetCurrentProcessId()});
 }
 
 TEST(SecondStartMessage, ComesBackWholeAndAnythingWithoutTheMarkIsRefused) {
