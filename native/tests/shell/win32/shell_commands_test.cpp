@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <shellscalingapi.h>
 
 #include "import_hook.h"
 #include "shell/win32/win32_shell_app.h"
