@@ -20,7 +20,8 @@ std::string embedded_manifest() {
   std::string text;
   if (HRSRC found = FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {
     const DWORD size = SizeofResource(program, found);
-    if (HGLOBAL loaded = LoadResource(program, found)) text.assign(static_cast<const char*>(LockResource(loaded)), size);
+    if (HGLOBAL loaded = LoadResource(program, found))
+      text.assign(static_cast<const char*>(LockResource(loaded)), size);
   }
   FreeLibrary(program);
   return text;

@@ -16,9 +16,8 @@ namespace {
 
 std::string text_of(const GUID& id) {
   char text[40];
-  std::snprintf(text, sizeof text, "%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", id.Data1, id.Data2,
-                id.Data3, id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4], id.Data4[5], id.Data4[6],
-                id.Data4[7]);
+  std::snprintf(text, sizeof text, "%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", id.Data1, id.Data2, id.Data3,
+                id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4], id.Data4[5], id.Data4[6], id.Data4[7]);
   return text;
 }
 
@@ -84,8 +83,7 @@ TEST(WebView2Api, EachCallTheHostMakesUsesThePublishedVtableSlot) {
   EXPECT_EQ(slot_of<WebView>([](WebView* v) { v->get_Settings(nullptr); }), slot(0));
   EXPECT_EQ(slot_of<WebView>([](WebView* v) { v->Navigate(nullptr); }), slot(2));
   EXPECT_EQ(slot_of<WebView>([](WebView* v) { v->add_NavigationStarting(nullptr, nullptr); }), slot(4));
-  EXPECT_EQ(slot_of<WebView>([](WebView* v) { v->AddScriptToExecuteOnDocumentCreated(nullptr, nullptr); }),
-            slot(24));
+  EXPECT_EQ(slot_of<WebView>([](WebView* v) { v->AddScriptToExecuteOnDocumentCreated(nullptr, nullptr); }), slot(24));
   EXPECT_EQ(slot_of<WebView>([](WebView* v) { v->ExecuteScript(nullptr, nullptr); }), slot(26));
   EXPECT_EQ(slot_of<WebView>([](WebView* v) { v->Reload(); }), slot(28));
   EXPECT_EQ(slot_of<WebView>([](WebView* v) { v->PostWebMessageAsJson(nullptr); }), slot(29));
@@ -103,9 +101,9 @@ TEST(WebView2Api, EachCallTheHostMakesUsesThePublishedVtableSlot) {
   EXPECT_EQ(slot_of<Controller2>([](Controller2* c) { c->put_DefaultBackgroundColor(Colour{}); }), slot(24));
 
   EXPECT_EQ(slot_of<Environment>([](Environment* e) { e->CreateCoreWebView2Controller(nullptr, nullptr); }), slot(0));
-  EXPECT_EQ(slot_of<Environment>([](Environment* e) { e->CreateWebResourceResponse(nullptr, 0, nullptr, nullptr,
-                                                                                   nullptr); }),
-            slot(1));
+  EXPECT_EQ(
+      slot_of<Environment>([](Environment* e) { e->CreateWebResourceResponse(nullptr, 0, nullptr, nullptr, nullptr); }),
+      slot(1));
 
   EXPECT_EQ(slot_of<Settings>([](Settings* s) { s->put_IsStatusBarEnabled(FALSE); }), slot(7));
   EXPECT_EQ(slot_of<Settings>([](Settings* s) { s->put_AreDevToolsEnabled(FALSE); }), slot(9));
