@@ -253,6 +253,7 @@ if (page.includes('preview')) {
         for number in range(30):
             keys, tag = steps[number % len(steps)]
             check(press(keys, tag, 40), "capture %d (%s) showed no %s page" % (number + 1, keys, tag))
+        check(count("preview") == 20, "%d preview pages for 20 previews" % count("preview"))
         for tag in ("overlay", "preview"):
             failed = [r["value"] for r in program.reports()
                       if isinstance(r, dict) and r.get("tag") == tag and not isinstance(r["value"], str)]
