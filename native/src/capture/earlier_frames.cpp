@@ -12,8 +12,7 @@ namespace pictavo {
 void remove_earlier_runs_frames(const std::filesystem::path& folder, std::uint32_t own_process_id) {
   std::error_code error;
   if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, error))) return;
-  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
     // The entry itself, not what a link points to: a link is skipped.
     std::error_code ignored;
     if (entry->symlink_status(ignored).type() != std::filesystem::file_type::regular) continue;

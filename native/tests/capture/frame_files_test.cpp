@@ -47,8 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EarlierRunsFrames, OnlyTheProgramsOwnFilesOfOtherProcessesGo) {
   TempDir dir;
   const std::filesystem::path frames = dir.path() / "frames";
-  for (const char* name : {"capture-77-1.bmp", "preview-77-2.png", "capture-5-3.bmp", "preview-5-4.png",
-                           "notes.txt", "capture-77-1.bmp.old", "preview-77-2.bmp"}) {
+  for (const char* name : {"capture-77-1.bmp", "preview-77-2.png", "capture-5-3.bmp", "preview-5-4.png", "notes.txt",
+                           "capture-77-1.bmp.old", "preview-77-2.bmp"}) {
     write_file(frames / name, "x");
   }
   write_file(frames / "capture-78-1.bmp" / "capture-79-1.bmp", "below");
