@@ -91,7 +91,6 @@ Status write_and_store(shell::App& app, std::shared_ptr<const RgbaImage> image, 
   FrameFileHold file = hold_frame_file(path);
   if (Status written = write_image_file(*image, path, ImageFormat::bmp); !written) return written;
   state.loadable.add(file);
-  // The replaced record lets go of its file once the lock is released.
   std::optional<Capture> replaced;
   {
     auto capture = state.lock_to_change();
@@ -102,6 +101,8 @@ Status write_and_store(shell::App& app, std::shared_ptr<const RgbaImage> image, 
     replaced = std::exchange(**capture, Capture{std::move(image), std::move(path), std::move(windows), monitor.left,
                                                 monitor.top, std::move(file)});
   }
+  // The overlay's page waits for this store: the replaced frame's file is removed elsewhere.
+  if (replaced && replaced->file) let_go_on_worker(app, {std::move(replaced->file)});
   return {};
 }
 
