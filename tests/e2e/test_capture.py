@@ -201,6 +201,98 @@ if (!page.includes('overlay')) report('start', await settle(core.call_command('s
         check(not frames(s, "*"), "a frame was written")
 
 
+def overlays(s):
+    """The mapped overlays: windows titled "Pictavo" that cover the monitor (the main window
+    has the same title)."""
+    return [w for w in s.visible_windows("Pictavo") if s.geometry(w)[2:] == (1920, 1080)]
+
+
+def thirty_captures_leave_only_the_capture_in_use():
+    # Fixed regions completed into a preview, full screens, colour pickers closed unused; every
+    # preview is closed from its page.
+    script = SETTLE + """
+if (!page.includes('preview') && !page.includes('overlay')) report('sound', await settle(core.call_command('set_capture_sound', {sound: 'off'})));
+if (page.includes('overlay')) {
+  const capture = await settle(core.call_command('get_capture'));
+  report('overlay', capture.ok ? capture.value.imagePath : capture);
+  if (location.search === '?mode=region') {
+    report('complete', await settle(core.call_command('complete_region', {rect: {x: 0, y: 0, width: 64, height: 48}})));
+  } else {
+    await settle(core.call_command('close_window', {label: 'capture', reopenMain: true}));
+  }
+}
+if (page.includes('preview')) {
+  const preview = await settle(core.call_command('get_preview'));
+  report('preview', preview.ok ? preview.value.imagePath : preview);
+  await settle(core.call_command('close_window', {label: 'preview', reopenMain: true}));
+}
+"""
+    steps = [("ctrl+shift+2", "preview"), ("ctrl+shift+4", "preview"), ("ctrl+shift+c", "overlay")]
+    with Session("capture-thirty") as s:
+        program = s.start_probe(script)
+        check(program.wait_report("sound")["ok"], "capture_sound not set")
+
+        def count(tag):
+            return sum(1 for r in program.reports() if isinstance(r, dict) and r.get("tag") == tag)
+
+        def press(keys, tag, timeout):
+            before = count(tag)
+            s.xdotool("key", keys)
+            try:
+                wait_until(lambda: count(tag) > before, timeout, what="a %s page after %s" % (tag, keys))
+            except AssertionError:
+                return False
+            # Gone, not only asked to go: the next capture must not find it closing.
+            wait_until(lambda: not s.visible_windows(PREVIEW_TITLE) and not overlays(s), 20, what="closed windows")
+            return True
+
+        # The shortcuts work once their thread has grabbed them.
+        deadline = time.monotonic() + 60
+        while not press("ctrl+shift+c", "overlay", 5):
+            check(time.monotonic() < deadline, "the colour picker shortcut never worked:\n" + program.stderr())
+        for number in range(30):
+            keys, tag = steps[number % len(steps)]
+            check(press(keys, tag, 40), "capture %d (%s) showed no %s page" % (number + 1, keys, tag))
+        check(count("preview") == 20, "%d preview pages for 20 previews" % count("preview"))
+        for tag in ("overlay", "preview"):
+            failed = [r["value"] for r in program.reports()
+                      if isinstance(r, dict) and r.get("tag") == tag and not isinstance(r["value"], str)]
+            check(not failed, "%s pages were refused: %r" % (tag, failed))
+        in_use = [r["value"] for r in program.reports() if isinstance(r, dict) and r.get("tag") == "overlay"][-1]
+        check(os.path.basename(in_use).startswith("capture-%d-" % program.pid), in_use)
+        try:
+            wait_until(lambda: frames(s, "*") == [in_use], 20, what="only the frame in use")
+        except AssertionError:
+            check(False, "in the frames folder: %r; in use: %s" % (frames(s, "*"), in_use))
+        check(not program.errors(), program.stderr())
+
+
+def start_removes_earlier_runs_files():
+    with Session("capture-leftovers") as s:
+        folder = os.path.join(s.cache_folder, "frames")
+        os.makedirs(os.path.join(folder, "capture-1-3.bmp"))  # a folder of a matching name
+        elsewhere = os.path.join(s.root, "capture-1-4.bmp")
+        earlier = ["capture-1-1765886400000000000.bmp", "preview-1-1765886400000000001.png"]
+        others = ["notes.txt", "capture-1-1.bmp.bak", "preview-1-2.bmp"]
+        for name in earlier + others + ["capture-1-3.bmp/capture-1-5.bmp"]:
+            with open(os.path.join(folder, name), "w") as f:
+                f.write("x")
+        with open(elsewhere, "w") as f:
+            f.write("not in the frames folder")
+        os.symlink(elsewhere, os.path.join(folder, "capture-1-4.bmp"))
+        program = s.start("--minimized")
+        wait_until(lambda: not any(os.path.lexists(os.path.join(folder, name)) for name in earlier), 30,
+                   what="the earlier run's files to go")
+        time.sleep(1.0)  # the one pass over the folder has ended
+        left = sorted(os.listdir(folder))
+        check(left == sorted(others + ["capture-1-3.bmp", "capture-1-4.bmp"]), "left in the folder: %r" % left)
+        check(os.listdir(os.path.join(folder, "capture-1-3.bmp")) == ["capture-1-5.bmp"], "a folder was emptied")
+        check(os.path.islink(os.path.join(folder, "capture-1-4.bmp")) and os.path.exists(elsewhere), "a link was followed")
+        check(program.alive(), "Pictavo ended:\n" + program.stderr())
+
+
 if __name__ == "__main__":
     sys.exit(main({"full_screen": full_screen, "region_then_save": region_then_save,
-                   "unknown_tools": unknown_tools, "failing_job": failing_job}))
+                   "unknown_tools": unknown_tools, "failing_job": failing_job,
+                   "thirty_captures_leave_only_the_capture_in_use": thirty_captures_leave_only_the_capture_in_use,
+                   "start_removes_earlier_runs_files": start_removes_earlier_runs_files}))

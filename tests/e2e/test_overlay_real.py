@@ -313,17 +313,19 @@ if (page.endsWith('overlay.html')) {
                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                                start_new_session=True))
             shown = s.wait_window(title, timeout=20)
+            # Read now: the frame goes once the next capture's overlay has replaced its own.
+            earlier = crop(read_bmp(bmps[-1])[2], 900, 500, 120, 80)
             with open(os.path.join(s.cache_folder, "go"), "w") as f:
                 f.write(os.path.basename(bmps[-1]))
             count = len(bmps) + 1
-            now = wait_until(lambda: len(frames(s, "capture-*.bmp")) == count and frames(s, "capture-*.bmp"),
+            now = wait_until(lambda: [path for path in frames(s, "capture-*.bmp") if path not in bmps],
                              timeout=40, what="capture %d" % count)
-            latest = [path for path in now if path not in bmps][0]
+            latest = now[0]
             check(program.wait_report("overlay-" + latest, timeout=40) == list(bytes.fromhex(colour[1:])),
                   "overlay %d does not show the new screen" % count)
             _, _, frozen = read_bmp(latest)
             expected = crop(frozen, 900, 500, 120, 80)
-            check(expected != crop(read_bmp(bmps[-1])[2], 900, 500, 120, 80), "two captures hold the same screen")
+            check(expected != earlier, "two captures hold the same screen")
 
             def shows_latest():
                 _, _, screen = read_rgb(s, s.screenshot("e2e-overlay-real-%d" % count))

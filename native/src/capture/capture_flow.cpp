@@ -84,12 +84,25 @@ Status finish_full_screen(shell::App& app, RgbaImage image, const os::ScreenRect
 }
 
 // Writes the frame file, then stores the capture: on a thread of its own, needing no other.
+// A file that is not stored goes again, partly written or not.
 Status write_and_store(shell::App& app, std::shared_ptr<const RgbaImage> image, std::filesystem::path path,
                        std::vector<WindowRect> windows, os::ScreenRect monitor) {
+  auto& state = app.get_state<CaptureState>();
+  FrameFileHold file = hold_frame_file(path);
   if (Status written = write_image_file(*image, path, ImageFormat::bmp); !written) return written;
-  auto capture = app.get_state<CaptureState>().lock_to_change();
-  if (!capture) return std::move(capture).take_error();
-  **capture = Capture{std::move(image), std::move(path), std::move(windows), monitor.left, monitor.top};
+  state.loadable.add(file);
+  std::optional<Capture> replaced;
+  {
+    auto capture = state.lock_to_change();
+    if (!capture) {
+      (void)state.loadable.withdraw(file);
+      return std::move(capture).take_error();
+    }
+    replaced = std::exchange(**capture, Capture{std::move(image), std::move(path), std::move(windows), monitor.left,
+                                                monitor.top, std::move(file)});
+  }
+  // The overlay's page waits for this store: the replaced frame's file is removed elsewhere.
+  if (replaced && replaced->file) let_go_on_worker(app, {std::move(replaced->file)});
   return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The two records a capture leaves behind: the frozen monitor behind the overlay and the
-// finished image waiting to be saved. Each state holds at most one and is never emptied.
+// finished image waiting to be saved. Each state holds at most one and is never emptied; their
+// files stay on disk only while a record or a window can still ask for them.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -11,6 +12,8 @@
 #include "base/frame_recycler.h"
 #include "base/guarded.h"
 #include "base/rgba_image.h"
+#include "capture/frame_file_hold.h"
+#include "capture/loadable_frames.h"
 #include "capture/pending_capture.h"
 #include "os/screen.h"
 
@@ -35,8 +38,11 @@ struct Capture {
   std::vector<WindowRect> windows;   // topmost first
   std::int32_t screen_x = 0;         // the monitor's top-left corner on the virtual screen
   std::int32_t screen_y = 0;
+  FrameFileHold file;  // keeps image_path on disk while this is the capture in use
 };
 
+// Saving reads the pixels, never the file; the file stays only while a preview window may load
+// it (PreviewState::loadable), not for as long as the record.
 struct Preview {
   RgbaImage image;
   std::filesystem::path image_path;       // the preview PNG written for these pixels
@@ -50,10 +56,12 @@ struct CaptureState : Guarded<std::optional<Capture>> {
   CaptureState() : Guarded(std::nullopt, kCaptureLockTexts) {}
   PendingCapture pending;
   std::shared_ptr<FrameRecycler> frames = FrameRecycler::make();
+  LoadableFrames loadable;  // frame files an overlay page may still load
 };
 
 struct PreviewState : Guarded<std::optional<Preview>> {
   PreviewState() : Guarded(std::nullopt, kPreviewLockTexts) {}
+  LoadableFrames loadable;  // preview files a preview page may still load
 };
 
 }  // namespace pictavo

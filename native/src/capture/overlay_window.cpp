@@ -1,5 +1,6 @@
 #include "capture/overlay_window.h"
 
+#include "capture/capture_states.h"
 #include "core/page_colours.h"
 #include "core/window_gone.h"
 #include "core/window_management.h"
@@ -38,6 +39,7 @@ Status open_overlay_window(shell::App& app, const std::string& tool, const os::S
   auto created = app.create_window(overlay_spec(tool, std::move(frozen)));
   if (!created) return make_error(shell_error_text(std::move(created).take_error()));
   shell::Window& overlay = **created;
+  overlay.listen_window_events(let_go_when_gone(app, app.get_state<CaptureState>().loadable));
   set_window_corners(app.get_state<os::Services>().window_effects(), overlay, false);
   auto width = static_cast<std::uint32_t>(monitor.right - monitor.left);
   auto height = static_cast<std::uint32_t>(monitor.bottom - monitor.top);

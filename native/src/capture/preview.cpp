@@ -30,8 +30,17 @@ Result<std::filesystem::path> write_preview_image(shell::App& app, const RgbaIma
 
 Status store_preview(shell::App& app, RgbaImage image, std::filesystem::path image_path,
                      std::optional<os::ScreenRect> monitor) {
-  auto preview = app.get_state<PreviewState>().lock_to_change();
-  if (!preview) return std::move(preview).take_error();
+  auto& state = app.get_state<PreviewState>();
+  FrameFileHold file = hold_frame_file(image_path);
+  state.loadable.add(file);
+  auto preview = state.lock_to_change();
+  if (!preview) {
+    // Never shown: the file goes (off the caller's thread, which may be the main one).
+    std::vector<FrameFileHold> holds = state.loadable.withdraw(file);
+    holds.push_back(std::move(file));
+    let_go_on_worker(app, std::move(holds));
+    return std::move(preview).take_error();
+  }
   **preview = Preview{std::move(image), std::move(image_path), monitor};
   return {};
 }
@@ -127,6 +136,7 @@ Status open_preview_window(shell::App& app) {
   spec.centered = !monitor;
   auto created = app.create_window(spec);
   if (!created) return make_error(shell_error_text(std::move(created).take_error()));
+  (*created)->listen_window_events(let_go_when_gone(app, app.get_state<PreviewState>().loadable));
   if (monitor) place_on_monitor(**created, *monitor);
   if (Status shown = (*created)->show(); !shown) return make_error(shell_error_text(std::move(shown).take_error()));
   os::WindowEffects& effects = app.get_state<os::Services>().window_effects();
@@ -161,6 +171,8 @@ Result<JsonText> get_preview(shell::App& app) {
   info["format"] = settings.format;
   info["saveDirectory"] = utf8_from_path(save_directory(settings, app.get_state<os::Services>().desktop()));
   info["language"] = settings.language;
+  // Only the preview page asks, and it shows this file from now on, not an earlier one.
+  let_go_on_worker(app, app.get_state<PreviewState>().loadable.answered(image_path));
   return JsonText{info.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)};
 }
 

@@ -84,10 +84,18 @@ Result<JsonText> get_capture(shell::App& app) {
     if (!live) return std::move(live).take_error();
     settings = clone_settings(**live);
   }
-  auto capture = app.get_state<CaptureState>().lock_to_read();
-  if (!capture) return std::move(capture).take_error();
-  if (!**capture) return make_error("No active capture");
-  return JsonText{serialize_capture_info(***capture, settings)};
+  std::string info;
+  std::filesystem::path image_path;
+  {
+    auto capture = app.get_state<CaptureState>().lock_to_read();
+    if (!capture) return std::move(capture).take_error();
+    if (!**capture) return make_error("No active capture");
+    info = serialize_capture_info(***capture, settings);
+    image_path = (**capture)->image_path;
+  }
+  // Only the overlay page asks; no page will load the frames before this one again.
+  let_go_on_worker(app, app.get_state<CaptureState>().loadable.answered(image_path));
+  return JsonText{std::move(info)};
 }
 
 Result<JsonText> complete_region(shell::App& app, const RegionRect& rect) {

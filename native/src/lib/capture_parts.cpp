@@ -1,6 +1,7 @@
 #include "capture/capture_commands.h"
 #include "capture/capture_flow.h"
 #include "capture/capture_states.h"
+#include "capture/earlier_frames.h"
 #include "capture/sound_choice.h"
 #include "lib/program_parts.h"
 
@@ -12,6 +13,7 @@ void plug_capture(ProgramParts& parts) {
     (void)app.register_state<CaptureState>();
     (void)app.register_state<PreviewState>();
   });
+  parts.steps.clear_earlier_frames = clear_earlier_runs_frames;
   parts.steps.followups.play_capture_sound = [](shell::App& app, const std::string& sound) {
     play_sound_for_capture(app, sound);
   };

@@ -30,6 +30,8 @@ Status setup_app(shell::App& app, const StartSteps& steps) {
   (void)app.register_state<HotkeyControl>();
   (void)app.register_state<FollowUps>(steps.followups);
   (void)app.register_state<os::Services>(std::move(services));
+  // What earlier runs left in the frames folder; nothing of this run is there yet.
+  if (steps.clear_earlier_frames) steps.clear_earlier_frames(app);
 
   if (steps.promote_tray_icon) steps.promote_tray_icon(app);
 

@@ -160,12 +160,20 @@ Result<WindowPtr> MemoryApp::create_window(const WindowSpec& spec) {
   return WindowPtr(add_window(spec));
 }
 
-void MemoryApp::run_blocking_job(std::function<void()> job) { jobs_.push_back(std::move(job)); }
+void MemoryApp::run_blocking_job(std::function<void()> job) {
+  std::lock_guard lock(posted_mutex_);
+  jobs_.push_back(std::move(job));
+}
 
 void MemoryApp::run_jobs() {
-  while (!jobs_.empty()) {
-    auto job = std::move(jobs_.front());
-    jobs_.pop_front();
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::lock_guard lock(posted_mutex_);
+      if (jobs_.empty()) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
     ++jobs_run;
     job();
   }

@@ -114,7 +114,7 @@ class MemoryApp : public App {
   void deliver_posted();  // delivers posted close requests, as the event loop would
   void settle();          // both of the above until nothing is left
   // For a test whose job waits on another thread: true once a close request has been posted
-  // (posting and delivering are the only operations safe across the two threads).
+  // (posting, delivering and queueing jobs are the only operations safe across the two threads).
   bool wait_for_posted_close(std::chrono::milliseconds limit);
   // Operations named here ("<label>: show", "create_window", "create_tray", "config_folder",
   // "cache_folder", "tray: set_visible", "icon_menu_item" or "icon_menu_item <id>",
