@@ -245,7 +245,8 @@ TEST(WindowManagement, HideToTrayRebuildsAMissingTray) {
     w.app.register_state<FollowUps>(FollowUps{.build_tray = [&](shell::App& app) -> Status {
       ++builds;
       if (!row.builds) return make_error("The tray is not available");
-      if (auto created = app.create_tray(shell::TraySpec{.id = kTrayId}); !created) return std::move(created).take_error();
+      if (auto created = app.create_tray(shell::TraySpec{.id = kTrayId}); !created)
+        return std::move(created).take_error();
       w.app.tray(kTrayId)->hosted = row.hosted;
       return {};
     }});

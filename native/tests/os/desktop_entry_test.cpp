@@ -3,9 +3,9 @@
 #include <gio/gdesktopappinfo.h>
 #include <glib.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -48,8 +48,7 @@ std::vector<std::string> started_argv(std::vector<std::string> argv) {
 TEST(DesktopEntry, ProgramPathsComeBackUnchanged) {
   for (const char* path : {"/usr/bin/pictavo", "/opt/My Apps/pictavo", "/home/a/it's \"here\"/pictavo",
                            "/x/$HOME/`id`/pictavo", "/x/back\\slash/pictavo", "/x/100%/%f %u/pictavo",
-                           "/x/tab\there/new\nline", "/x/~;&|<>*?#()/pictavo", "/x/\\$`\"\\\\/p",
-                           "/x/a=b%/pictavo"}) {
+                           "/x/tab\there/new\nline", "/x/~;&|<>*?#()/pictavo", "/x/\\$`\"\\\\/p", "/x/a=b%/pictavo"}) {
     auto entry = application_entry("Pictavo", path, {"--minimized"});
     ASSERT_TRUE(entry) << path;
     EXPECT_EQ(started_argv(desktop_argv(*entry)), (std::vector<std::string>{path, "--minimized"})) << *entry;

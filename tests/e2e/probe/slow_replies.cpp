@@ -42,8 +42,8 @@ extern "C" ssize_t sendmsg(int fd, const msghdr* message, int flags) {
   return next(fd, message, flags);
 }
 
-extern "C" ssize_t send(int fd, const void* data, std::size_t size, int flags) {
+extern "C" ssize_t send(int fd, const void* buf, std::size_t n, int flags) {
   static auto next = real<ssize_t (*)(int, const void*, std::size_t, int)>("send");
-  hold_back(data, size);
-  return next(fd, data, size, flags);
+  hold_back(buf, n);
+  return next(fd, buf, n, flags);
 }

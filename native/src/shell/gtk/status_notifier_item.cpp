@@ -177,9 +177,9 @@ Status StatusNotifierItem::start() {
 
   const char* host_signals[] = {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"};
   for (std::size_t i = 0; i < 2; ++i) {
-    host_signals_[i] =
-        g_dbus_connection_signal_subscribe(connection_, nullptr, kWatcherName, host_signals[i], kWatcherPath, nullptr,
-                                           G_DBUS_SIGNAL_FLAGS_NONE, &StatusNotifierItem::on_host_signal, this, nullptr);
+    host_signals_[i] = g_dbus_connection_signal_subscribe(connection_, nullptr, kWatcherName, host_signals[i],
+                                                          kWatcherPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                          &StatusNotifierItem::on_host_signal, this, nullptr);
   }
   join_watcher_now();
   watch_ = g_bus_watch_name_on_connection(
@@ -212,9 +212,9 @@ StatusNotifierItem::~StatusNotifierItem() {
 // already knows whether anything can bring it back. Later changes arrive through the watch.
 void StatusNotifierItem::join_watcher_now() {
   GError* error = nullptr;
-  GVariant* owner = g_dbus_connection_call_sync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "GetNameOwner", g_variant_new("(s)", kWatcherName),
-                                                G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, kStartCallMs, nullptr, &error);
+  GVariant* owner = g_dbus_connection_call_sync(
+      connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+      g_variant_new("(s)", kWatcherName), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, kStartCallMs, nullptr, &error);
   if (!owner) {
     g_clear_error(&error);  // no watcher: nothing hosts the item yet
     return;
@@ -298,8 +298,8 @@ void StatusNotifierItem::on_host_answer(GObject* source, GAsyncResult* result, g
 }
 
 // A host came or went: the watcher's answer says whether any is left.
-void StatusNotifierItem::on_host_signal(GDBusConnection*, const gchar* sender, const gchar*, const gchar*,
-                                        const gchar*, GVariant*, gpointer self) {
+void StatusNotifierItem::on_host_signal(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar*,
+                                        GVariant*, gpointer self) {
   auto* item = static_cast<StatusNotifierItem*>(self);
   if (sender && item->watcher_ == sender) item->ask_for_host();
 }

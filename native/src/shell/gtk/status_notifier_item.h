@@ -49,8 +49,8 @@ class StatusNotifierItem : public Tray {
   void set_host(bool host);
   void deliver(TrayIconEvent event);
 
-  static void on_registered(GObject* source, GAsyncResult* result, gpointer pending);
-  static void on_host_answer(GObject* source, GAsyncResult* result, gpointer pending);
+  static void on_registered(GObject* source, GAsyncResult* result, gpointer data);
+  static void on_host_answer(GObject* source, GAsyncResult* result, gpointer data);
   static void on_host_signal(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
                              const gchar* signal, GVariant* parameters, gpointer self);
 
