@@ -12,9 +12,8 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
 from pictavo_e2e import IDENTIFIER, Program, Session, check, main, wait_until  # noqa: E402
 
-# A space, both quotes, a dollar, a backtick and a backslash. (A "%" is written as "%%" too, as
-# the unit tests show, but GLib looks for the program before it undoes "%%", so no GLib desktop
-# could start it.)
+# A space, both quotes, a dollar, a backtick and a backslash. (A "%" takes another way: see
+# percent_in_the_program_path.)
 AWKWARD_FOLDER = "my apps 'q' \"dq\" $HOME `id` back\\slash"
 
 
@@ -84,9 +83,9 @@ def check_entry_runs(s, program):
     check(argv == [program, "--minimized"], "Exec gives %r" % argv)
 
 
-def awkward_copy(s):
+def awkward_copy(s, folder_name=AWKWARD_FOLDER):
     """The test build, placed in a folder whose name needs quoting."""
-    folder = os.path.join(s.root, AWKWARD_FOLDER)
+    folder = os.path.join(s.root, folder_name)
     os.makedirs(folder)
     target = os.path.join(folder, "pictavo e2e")
     try:
@@ -196,9 +195,33 @@ def a_start_brings_the_entry_in_line():
         check(program.alive(), program.stderr())
 
 
+def percent_in_the_program_path():
+    # GLib refuses an entry whose program it cannot find; a desktop then never starts it.
+    with Session("autostart-percent") as s:
+        program_path = awkward_copy(s, "100% mine %f %u")
+        program = s.start(program=program_path)
+        wait_until(lambda: os.path.exists(entry_path(s)), 60, what="the entry of the first start")
+        program.kill()
+        from gi.repository import Gio
+        try:
+            info = Gio.DesktopAppInfo.new_from_filename(entry_path(s))
+        except TypeError:
+            info = None
+        check(info is not None, "GLib refuses the entry:\n" + read_entry(s))
+        log = os.path.join(s.root, "gio-launch.txt")
+        with open(log, "wb") as out:
+            launched = subprocess.run(["gio", "launch", entry_path(s)], env=s.env, stdout=out, stderr=out, timeout=60)
+        with open(log, encoding="utf-8", errors="replace") as f:
+            check(launched.returncode == 0, "gio launch: " + f.read())
+        pids = wait_until(lambda: processes_running(program_path, ["--minimized"]), 30, what="the started program")
+        for pid in pids:
+            os.kill(pid, signal.SIGKILL)
+
+
 CASES = {
     "switch_writes_and_removes_the_entry": switch_writes_and_removes_the_entry,
     "a_start_brings_the_entry_in_line": a_start_brings_the_entry_in_line,
+    "percent_in_the_program_path": percent_in_the_program_path,
 }
 
 if __name__ == "__main__":

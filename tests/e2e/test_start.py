@@ -9,6 +9,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
 from pictavo_e2e import START_FAILURE, Session, check, main, wait_until  # noqa: E402
+from sni_host import Watcher  # noqa: E402
 
 
 def check_main_window(session, window):
@@ -32,8 +33,11 @@ def first_start():
         check(program.alive(), "the program ended: " + program.stderr())
 
 
+# --minimized hides to the tray where a tray host shows the icon (test_tray has the start
+# without one); these starts have the tests' own watcher and host.
 def minimized():
     with Session("minimized") as s:
+        Watcher(s)
         program = s.start("--minimized")
         s.wait_settings()  # written by the setup step
         time.sleep(2.0)
@@ -43,6 +47,7 @@ def minimized():
 
 def second_start():
     with Session("second-start") as s:
+        Watcher(s)
         first = s.start("--minimized")
         s.wait_settings()
         time.sleep(1.0)

@@ -1,11 +1,13 @@
 """The tray icon on the session bus: a StatusNotifierItem with its dbusmenu, registered with the
 tests' own watcher (lib/sni_watcher.py). The picture and the menu a host reads, the host's
-clicks, the menu following the language, quitting from the menu, and a watcher that comes late
-or restarts."""
+clicks, the menu following the language, quitting from the menu, a watcher that comes late
+or restarts, and hiding to the tray only while a host shows the icon."""
 
 import os
+import re
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
 from pictavo_e2e import Session, check, main, wait_until  # noqa: E402
@@ -183,11 +185,144 @@ def late_watcher():
         check(program.alive(), "the program ended: " + program.stderr())
 
 
+def quit_answers_the_host_first():
+    # The bus thread holds back each answer for a moment: the program must not end before its
+    # answer to the click has gone out.
+    with Session("tray-quit-answer") as s:
+        watcher = Watcher(s)
+        program = s.start("--minimized", env={"LD_PRELOAD": os.environ["PICTAVO_E2E_SLOW_REPLIES"]})
+        item = registered_item(s, watcher)
+        from gi.repository import GLib
+        try:
+            item.click(MENU_IDS.index("quit"))
+        except GLib.Error as error:
+            check(False, "the host got no answer to its click on quit: %s" % error)
+        check(program.wait(timeout=20) == 0, "exit code %r: %s" % (program.process.returncode, program.stderr()))
+
+
+# --- hiding to the tray and the host ----------------------------------------------------------
+
+def main_window_id(s):
+    """The main window, mapped or not: the one titled "Pictavo" that the window manager
+    manages (it has a WM_STATE once it was mapped)."""
+    ids = [int(w) for w in s.x(["xdotool", "search", "--name", "^Pictavo$"]).split()]
+    managed = [w for w in ids if "window state:" in s.prop(w, "WM_STATE")]
+    return managed[0] if len(managed) == 1 else None
+
+
+def wm_state(s, window):
+    found = re.search(r"window state: (\w+)", s.prop(window, "WM_STATE"))
+    return found.group(1) if found else "Withdrawn"
+
+
+def on_taskbar(s, window):
+    return "_NET_WM_STATE_SKIP_TASKBAR" not in s.prop(window, "_NET_WM_STATE")
+
+
+def wm_close(s, window):
+    """The window manager's close (WM_DELETE_WINDOW), as its title bar or Alt+F4 sends it."""
+    s.xdotool("windowactivate", "--sync", window)
+    s.xdotool("key", "--clearmodifiers", "alt+F4")
+
+
+def check_minimised(s, window, what):
+    wait_until(lambda: wm_state(s, window) == "Iconic", 20, what="the main window to be minimised " + what)
+    check(not s.visible_windows(), "the main window is on screen " + what)
+    check(on_taskbar(s, window), "the main window is off the taskbar " + what + ": " + s.prop(window, "_NET_WM_STATE"))
+
+
+def check_in_tray(s, window, what):
+    s.wait_no_window(timeout=20)
+    wait_until(lambda: wm_state(s, window) == "Withdrawn", 20,
+               what="the main window to be withdrawn %s (it is %s)" % (what, wm_state(s, window)))
+
+
+def second_start_shows(s):
+    second = s.start()
+    check(second.wait(timeout=30) == 0, "second copy exit code %r" % second.process.returncode)
+    return s.wait_window(timeout=30)
+
+
+def watcher_gone(s):
+    from gi.repository import Gio, GLib
+    bus = Gio.DBusConnection.new_for_address_sync(
+        s.env["DBUS_SESSION_BUS_ADDRESS"],
+        Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    owned = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+                          GLib.Variant("(s)", ("org.kde.StatusNotifierWatcher",)), GLib.VariantType("(b)"),
+                          Gio.DBusCallFlags.NONE, 10000, None).unpack()[0]
+    return not owned
+
+
+def no_host_minimises():
+    # No watcher at all: a start hidden in the tray and a close both leave the window minimised
+    # on the taskbar, and a second start brings it back each time.
+    with Session("tray-no-host", wm=True) as s:
+        program = s.start("--minimized")
+        window = wait_until(lambda: main_window_id(s), 30, what="the main window to be mapped minimised")
+        check_minimised(s, window, "after a start with --minimized")
+        check(second_start_shows(s) == window, "another window came")
+        wm_close(s, window)
+        check_minimised(s, window, "after a close")
+        check(second_start_shows(s) == window, "another window came")
+        check(program.alive(), "the program ended: " + program.stderr())
+
+
+def hiding_follows_the_host():
+    # A watcher that no host has joined shows nothing: a close minimises. Once a host has joined,
+    # a close hides to the tray; once the watcher is gone, it minimises again.
+    with Session("tray-host", wm=True) as s:
+        watcher = Watcher(s, host=False)
+        program = s.start()
+        item = registered_item(s, watcher)
+        wait_until(lambda: watcher.answers(), 20, what="the program to ask for a host")
+        window = s.wait_window()
+        wm_close(s, window)
+        check_minimised(s, window, "with a watcher but no host")
+        second_start_shows(s)
+
+        asked = len(watcher.answers())
+        watcher.host_registers()
+        wait_until(lambda: True in watcher.answers()[asked:], 20, what="the program to ask again")
+        wm_close(s, window)
+        check_in_tray(s, window, "with a host")
+        item.method("Activate", "(ii)", (10, 10))
+        s.wait_window(timeout=20)
+
+        watcher.stop()
+        wait_until(lambda: watcher_gone(s), 10, what="the watcher to leave the bus")
+        wm_close(s, window)
+        check_minimised(s, window, "after the watcher left")
+        check(program.alive(), "the program ended: " + program.stderr())
+
+
+def minimized_start_with_a_host():
+    # With a host there at start, --minimized never maps the window.
+    with Session("tray-host-start", wm=True) as s:
+        watcher = Watcher(s)
+        program = s.start("--minimized")
+        registered_item(s, watcher)
+        # The autostart entry is written by the step before the hide; the window manager then
+        # gets a moment to map what it was asked to.
+        entry = os.path.join(s.config_home, "autostart", "app.pictavo.Pictavo.desktop")
+        wait_until(lambda: os.path.exists(entry), 30, what="the setup step to write the autostart entry")
+        time.sleep(2.0)
+        check(program.alive(), "the program ended: " + program.stderr())
+        ids = [int(w) for w in s.x(["xdotool", "search", "--name", "^Pictavo$"]).split()]
+        check(ids and all(wm_state(s, w) == "Withdrawn" for w in ids),
+              "a window was mapped: %r" % [(w, wm_state(s, w)) for w in ids])
+        check(not s.visible_windows(), "a window is on screen")
+
+
 CASES = {
     "item_and_menu": item_and_menu,
     "host_clicks": host_clicks,
     "language_follows": language_follows,
     "late_watcher": late_watcher,
+    "quit_answers_the_host_first": quit_answers_the_host_first,
+    "no_host_minimises": no_host_minimises,
+    "hiding_follows_the_host": hiding_follows_the_host,
+    "minimized_start_with_a_host": minimized_start_with_a_host,
 }
 
 if __name__ == "__main__":

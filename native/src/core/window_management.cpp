@@ -52,18 +52,28 @@ void show_main_window(shell::App& app) {
 }
 
 void hide_main_to_tray(shell::App& app) {
-  if (auto tray = app.find_tray(kTrayId)) {
+  auto tray = app.find_tray(kTrayId);
+  if (tray) {
     (void)tray->set_visible(true);
   } else if (app.has_state<FollowUps>() && app.get_state<FollowUps>().build_tray) {
     if (auto built = app.get_state<FollowUps>().build_tray(app); !built) {
       std::fprintf(stderr, "Pictavo tray: %s\n", built.error().c_str());
     }
+    tray = app.find_tray(kTrayId);
   }
   auto main = app.find_window(kMain);
   if (!main) return;
-  (void)main->set_taskbar_hidden(true);
+  if (tray && tray->is_hosted()) {
+    (void)main->set_taskbar_hidden(true);
+    (void)main->minimize();
+    (void)main->hide();
+    return;
+  }
+  // No tray shows the icon, so nothing would bring a hidden window back: it waits on the
+  // taskbar instead. Minimised before it is shown, so that a window never shown maps minimised.
+  (void)main->set_taskbar_hidden(false);
   (void)main->minimize();
-  (void)main->hide();
+  (void)main->show();
 }
 
 void close_window_by_label(shell::App& app, std::string_view label) {

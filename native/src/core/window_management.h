@@ -12,6 +12,7 @@ namespace pictavo {
 inline constexpr const char* kTrayId = "pictavo-tray";
 
 void show_main_window(shell::App& app);
+// Into the tray while a host shows the icon; else minimised, so that it stays on the taskbar.
 void hide_main_to_tray(shell::App& app);
 void close_window_by_label(shell::App& app, std::string_view label);
 // Through the window's native handle; a window without one is left as it is.

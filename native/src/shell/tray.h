@@ -60,6 +60,9 @@ class Tray {
   virtual Status set_icon(RgbaImage icon) = 0;
   virtual Status set_tooltip(std::string tooltip) = 0;
   virtual Status set_visible(bool visible) = 0;
+  // Whether a host shows the icon now, so that a click on it can bring the program back. Some
+  // desktops have no tray at all, and one may come or go while the program runs.
+  virtual bool is_hosted() const = 0;
 };
 
 using TrayPtr = std::shared_ptr<Tray>;

@@ -9,13 +9,21 @@ namespace {
 
 using testing::AppFixture;
 
+// As after the setup step: the main window shown with its close guard and, unless asked
+// otherwise, a tray icon that a host shows.
 struct Windows : AppFixture {
-  Windows() {
+  explicit Windows(bool with_tray = true) {
     app.register_state<Quitting>();
     main_window = app.add_window(shell::WindowSpec{.label = "main", .page = "index.html", .visible = true});
     main_window->listen_window_events(guard_main_window_close(app));
+    if (with_tray) {
+      EXPECT_TRUE(app.create_tray(shell::TraySpec{.id = kTrayId}).ok());
+      tray = app.tray(kTrayId);
+      app.log.clear();
+    }
   }
   std::shared_ptr<shell::memory::MemoryWindow> main_window;
+  std::shared_ptr<shell::memory::MemoryTray> tray;
   std::vector<std::string> log_since(std::size_t start) const {
     return {app.log.begin() + static_cast<std::ptrdiff_t>(start), app.log.end()};
   }
@@ -52,7 +60,8 @@ TEST(WindowManagement, ClosingMainHidesItToTheTrayAndTheWindowStays) {
   ASSERT_TRUE(close_window(w.app, "main").ok());
   EXPECT_TRUE(w.app.log.empty());  // the work happens on a job, after the answer
   w.app.settle();
-  EXPECT_EQ(w.app.log, (std::vector<std::string>{"main: set_taskbar_hidden on", "main: minimize", "main: hide"}));
+  EXPECT_EQ(w.app.log, (std::vector<std::string>{"tray: set_visible on", "main: set_taskbar_hidden on",
+                                                 "main: minimize", "main: hide"}));
   EXPECT_TRUE(w.app.window("main"));
 }
 
@@ -123,8 +132,8 @@ TEST(WindowManagement, CloseGuardVetoesUntilQuitting) {
   Windows w;
   (void)w.main_window->close();
   w.app.settle();
-  EXPECT_EQ(w.app.log, (std::vector<std::string>{"main: close vetoed", "main: set_taskbar_hidden on", "main: minimize",
-                                                 "main: hide"}));
+  EXPECT_EQ(w.app.log, (std::vector<std::string>{"main: close vetoed", "tray: set_visible on",
+                                                 "main: set_taskbar_hidden on", "main: minimize", "main: hide"}));
   w.app.get_state<Quitting>().value = true;
   w.app.log.clear();
   (void)w.main_window->close();
@@ -173,26 +182,91 @@ TEST(WindowManagement, WithoutAMainWindow) {
   EXPECT_TRUE(f.app.log.empty());
 }
 
-TEST(WindowManagement, HideToTrayRebuildsAMissingTrayAndReportsAFailure) {
+// Hidden only where a host shows the icon; else nothing would bring the window back, so it is
+// minimised on the taskbar: also a window never shown yet (a start hidden in the tray).
+TEST(WindowManagement, HideToTrayMinimisesWhileNoHostShowsTheIcon) {
+  struct Row {
+    bool hosted;
+    bool shown_before;
+    std::vector<std::string> log;
+    bool visible, minimized, taskbar_hidden;
+  };
+  const std::vector<std::string> to_tray{"tray: set_visible on", "main: set_taskbar_hidden on", "main: minimize",
+                                         "main: hide"};
+  const std::vector<std::string> to_taskbar{"tray: set_visible on", "main: set_taskbar_hidden off", "main: minimize",
+                                            "main: show"};
+  const Row rows[] = {
+      {true, true, to_tray, false, true, true},
+      {true, false, to_tray, false, true, true},
+      {false, true, to_taskbar, true, true, false},
+      {false, false, to_taskbar, true, true, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.hosted ? "hosted" : "no host") + (row.shown_before ? ", shown" : ", never shown"));
+    Windows w;
+    w.tray->hosted = row.hosted;
+    w.main_window->record.visible = row.shown_before;
+    hide_main_to_tray(w.app);
+    EXPECT_EQ(w.app.log, row.log);
+    EXPECT_EQ(w.main_window->record.visible, row.visible);
+    EXPECT_EQ(w.main_window->record.minimized, row.minimized);
+    EXPECT_EQ(w.main_window->record.taskbar_hidden, row.taskbar_hidden);
+  }
+}
+
+TEST(WindowManagement, TheCloseGuardWithoutAHostLeavesTheWindowOnTheTaskbar) {
   Windows w;
-  int builds = 0;
-  w.app.register_state<FollowUps>(FollowUps{.build_tray = [&](shell::App&) -> Status {
-    ++builds;
-    return make_error("The tray is not available");
-  }});
-  ::testing::internal::CaptureStderr();
-  hide_main_to_tray(w.app);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Pictavo tray: The tray is not available\n");
-  EXPECT_EQ(builds, 1);
-  EXPECT_FALSE(w.main_window->record.visible);
+  w.tray->hosted = false;
+  (void)w.main_window->close();
+  w.app.settle();
+  EXPECT_TRUE(w.app.window("main"));
+  EXPECT_TRUE(w.main_window->record.minimized);
+  EXPECT_TRUE(w.main_window->record.visible);
+  EXPECT_FALSE(w.main_window->record.taskbar_hidden);
+}
+
+TEST(WindowManagement, HideToTrayRebuildsAMissingTray) {
+  struct Row {
+    const char* what;
+    bool builds;
+    bool hosted;
+    const char* stderr_text;
+    bool visible;  // the window stays on the taskbar unless a host shows the new icon
+  };
+  const Row rows[] = {
+      {"built, hosted", true, true, "", false},
+      {"built, no host", true, false, "", true},
+      {"failed", false, false, "Pictavo tray: The tray is not available\n", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Windows w(false);
+    int builds = 0;
+    w.app.register_state<FollowUps>(FollowUps{.build_tray = [&](shell::App& app) -> Status {
+      ++builds;
+      if (!row.builds) return make_error("The tray is not available");
+      if (auto created = app.create_tray(shell::TraySpec{.id = kTrayId}); !created)
+        return std::move(created).take_error();
+      w.app.tray(kTrayId)->hosted = row.hosted;
+      return {};
+    }});
+    ::testing::internal::CaptureStderr();
+    hide_main_to_tray(w.app);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), row.stderr_text);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(w.main_window->record.visible, row.visible);
+    EXPECT_TRUE(w.main_window->record.minimized);
+    EXPECT_EQ(w.main_window->record.taskbar_hidden, !row.visible);
+  }
 }
 
 TEST(WindowManagement, HideToTrayShowsAnExistingTray) {
   Windows w;
-  ASSERT_TRUE(w.app.create_tray(shell::TraySpec{.id = kTrayId}).ok());
+  (void)w.tray->set_visible(false);
   w.app.log.clear();
   hide_main_to_tray(w.app);
   EXPECT_EQ(w.app.log.front(), "tray: set_visible on");
+  EXPECT_TRUE(w.tray->visible);
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include "os/linux/desktop_entry.h"
 
+#include <gio/gdesktopappinfo.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace pictavo::os {
@@ -32,14 +37,45 @@ std::vector<std::string> desktop_argv(const std::string& entry) {
   return parts;
 }
 
+// What runs in the end: a shell started with `sh -c 'exec "$0" "$@"'` runs its next argument.
+std::vector<std::string> started_argv(std::vector<std::string> argv) {
+  const std::vector<std::string> shell{"/bin/sh", "-c", "exec \"$0\" \"$@\""};
+  if (argv.size() > shell.size() && std::equal(shell.begin(), shell.end(), argv.begin()))
+    argv.erase(argv.begin(), argv.begin() + static_cast<std::ptrdiff_t>(shell.size()));
+  return argv;
+}
+
 TEST(DesktopEntry, ProgramPathsComeBackUnchanged) {
   for (const char* path : {"/usr/bin/pictavo", "/opt/My Apps/pictavo", "/home/a/it's \"here\"/pictavo",
                            "/x/$HOME/`id`/pictavo", "/x/back\\slash/pictavo", "/x/100%/%f %u/pictavo",
-                           "/x/tab\there/new\nline", "/x/~;&|<>*?#()/pictavo", "/x/\\$`\"\\\\/p"}) {
+                           "/x/tab\there/new\nline", "/x/~;&|<>*?#()/pictavo", "/x/\\$`\"\\\\/p", "/x/a=b%/pictavo"}) {
     auto entry = application_entry("Pictavo", path, {"--minimized"});
     ASSERT_TRUE(entry) << path;
-    EXPECT_EQ(desktop_argv(*entry), (std::vector<std::string>{path, "--minimized"})) << *entry;
+    EXPECT_EQ(started_argv(desktop_argv(*entry)), (std::vector<std::string>{path, "--minimized"})) << *entry;
   }
+}
+
+// GLib refuses an entry whose program it cannot find, and looks before it undoes "%%".
+TEST(DesktopEntry, GLibAcceptsAProgramWhosePathHoldsAPercentSign) {
+  char pattern[] = "/tmp/pictavo-entry-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path root = pattern;
+  for (const char* folder : {"plain", "100% mine", "%f %u", "a \"$b\" 50%"}) {
+    SCOPED_TRACE(folder);
+    const auto program = root / folder / "pictavo";
+    std::filesystem::create_directories(program.parent_path());
+    std::ofstream(program) << "#!/bin/sh\n";
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    auto entry = application_entry("Pictavo", program, {"--minimized"});
+    ASSERT_TRUE(entry);
+    std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> file(g_key_file_new(), g_key_file_free);
+    ASSERT_TRUE(g_key_file_load_from_data(file.get(), entry->data(), entry->size(), G_KEY_FILE_NONE, nullptr));
+    GDesktopAppInfo* info = g_desktop_app_info_new_from_keyfile(file.get());
+    EXPECT_NE(info, nullptr) << *entry;
+    if (info) g_object_unref(info);
+    EXPECT_EQ(started_argv(desktop_argv(*entry)), (std::vector<std::string>{program.string(), "--minimized"}));
+  }
+  std::filesystem::remove_all(root);
 }
 
 TEST(DesktopEntry, HasTheApplicationKeysAndQuotesOnlyWhereNeeded) {

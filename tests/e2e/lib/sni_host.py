@@ -3,6 +3,7 @@ as a helper of the session, waits for its lines, and reads and drives a register
 dbusmenu with plain calls."""
 
 import os
+import signal
 import subprocess
 import sys
 
@@ -13,13 +14,15 @@ MENU = "com.canonical.dbusmenu"
 
 
 class Watcher:
-    """The watcher helper; its lines are kept in a file of the session."""
+    """The watcher helper; its lines are kept in a file of the session. With host=False no host
+    has joined it until host_registers()."""
 
-    def __init__(self, session):
+    def __init__(self, session, host=True):
         index = len([name for name in os.listdir(session.root) if name.startswith("watcher-")])
         self.log = os.path.join(session.root, "watcher-%d.txt" % index)
         with open(self.log, "wb") as out:
-            self.process = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "sni_watcher.py")],
+            self.process = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "sni_watcher.py")]
+                                            + ([] if host else ["--no-host"]),
                                             env=session.env, stdout=out, stderr=subprocess.STDOUT,
                                             start_new_session=True)
         session._helpers.append(self.process)
@@ -38,6 +41,15 @@ class Watcher:
             check(self.process.poll() is None, "the watcher ended:\n" + "\n".join(self.lines()))
             return None
         return wait_until(find, timeout, what="an item to register")
+
+    def answers(self):
+        """What the watcher answered, in order, when asked whether a host is there."""
+        return [line.split()[1] == "True" for line in self.lines() if line.startswith("ASKED ")]
+
+    def host_registers(self):
+        before = sum(1 for line in self.lines() if line == "HOST")
+        self.process.send_signal(signal.SIGUSR1)
+        wait_until(lambda: sum(1 for line in self.lines() if line == "HOST") > before, 10, what="the host to register")
 
     def layout_updates(self):
         return [int(line.split()[2]) for line in self.lines() if line.startswith("LAYOUT ")]

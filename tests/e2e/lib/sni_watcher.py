@@ -6,8 +6,14 @@ line per event to standard output:
     REGISTERED <bus name> <object path>
     LAYOUT <sender> <revision>        (a dbusmenu LayoutUpdated from anyone)
     GONE <bus name>                   (a registered item's name lost its owner)
+    ASKED <True|False>                (someone read IsStatusNotifierHostRegistered)
+    HOST                              (a host registered, after SIGUSR1)
+
+With --no-host it starts as a watcher that no host has joined (a panel without a tray); SIGUSR1
+then lets a host register.
 """
 
+import signal
 import sys
 
 from gi.repository import Gio, GLib
@@ -26,6 +32,7 @@ XML = """<node>
 </node>"""
 
 items = []
+host = ["--no-host" not in sys.argv[1:]]
 
 
 def say(line):
@@ -59,7 +66,8 @@ def main():
         if name == "RegisteredStatusNotifierItems":
             return GLib.Variant("as", items)
         if name == "IsStatusNotifierHostRegistered":
-            return GLib.Variant("b", True)
+            say("ASKED %s" % host[0])
+            return GLib.Variant("b", host[0])
         return GLib.Variant("i", 0)
 
     bus.register_object("/StatusNotifierWatcher", info, method, get_property, None)
@@ -68,6 +76,15 @@ def main():
         say("LAYOUT %s %d" % (sender, parameters.unpack()[0]))
 
     bus.signal_subscribe(None, "com.canonical.dbusmenu", "LayoutUpdated", None, None, Gio.DBusSignalFlags.NONE, layout)
+
+    def host_registers():
+        host[0] = True
+        bus.emit_signal(None, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", "StatusNotifierHostRegistered",
+                        None)
+        say("HOST")
+        return True
+
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGUSR1, host_registers)
 
     loop = GLib.MainLoop()
     Gio.bus_own_name_on_connection(bus, "org.kde.StatusNotifierWatcher", Gio.BusNameOwnerFlags.NONE,

@@ -7,6 +7,8 @@ namespace pictavo::os {
 namespace {
 
 constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
+// The script of "sh -c": run its first argument with the others.
+constexpr const char* kRunFirstArgument = "exec \"$0\" \"$@\"";
 
 std::string quote_argument(std::string_view argument) {
   std::string out;
@@ -51,7 +53,11 @@ std::string exec_value(const std::vector<std::string>& command) {
 
 Result<std::string> application_entry(std::string_view name, const std::filesystem::path& program,
                                       const std::vector<std::string>& arguments) {
-  std::vector<std::string> command{program.string()};
+  std::vector<std::string> command;
+  // GLib looks for the Exec line's program before it undoes "%%", so it refuses an entry whose
+  // program path holds a "%". The shell, which GLib finds, starts the program instead.
+  if (program.string().find('%') != std::string::npos) command = {"/bin/sh", "-c", kRunFirstArgument};
+  command.push_back(program.string());
   command.insert(command.end(), arguments.begin(), arguments.end());
   for (const auto& part : command) {
     if (!is_utf8(part)) return make_error("path contains invalid UTF-8 characters");

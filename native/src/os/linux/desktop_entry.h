@@ -15,7 +15,8 @@ namespace pictavo::os {
 // doubled, and the value's own escapes (\\, \n, \t, \r) come last.
 std::string exec_value(const std::vector<std::string>& command);
 
-// A whole application entry; fails when a text is not UTF-8, which the format requires.
+// A whole application entry; fails when a text is not UTF-8, which the format requires. A
+// program path with "%" in it is started through /bin/sh, which GLib desktops accept.
 Result<std::string> application_entry(std::string_view name, const std::filesystem::path& program,
                                       const std::vector<std::string>& arguments);
 

@@ -113,6 +113,13 @@ void return_unknown_id(GDBusMethodInvocation* invocation, std::int32_t id) {
 
 }  // namespace
 
+// The answer is on its way to the host before the entry acts: "quit" may end the process in
+// the next moment, and a host left without its answer reports the click as failed.
+void DbusMenu::answer_before_acting(GDBusMethodInvocation* invocation, GVariant* value) {
+  g_dbus_method_invocation_return_value(invocation, value);
+  g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
+}
+
 DbusMenu::DbusMenu(GDBusConnection* connection, std::string path, Clicked clicked)
     : connection_(connection), path_(std::move(path)), clicked_(std::move(clicked)) {}
 
@@ -256,7 +263,7 @@ void DbusMenu::handle(const std::string& method, GVariant* parameters, GDBusMeth
     std::string event_id = event;
     g_variant_unref(data);
     if (!known(id)) return return_unknown_id(invocation, id);
-    g_dbus_method_invocation_return_value(invocation, nullptr);
+    answer_before_acting(invocation, nullptr);
     dispatch_event(id, event_id);
   } else if (method == "EventGroup") {
     GVariant* events = nullptr;
@@ -276,7 +283,7 @@ void DbusMenu::handle(const std::string& method, GVariant* parameters, GDBusMeth
       g_variant_unref(data);
     }
     g_variant_unref(events);
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(ai)", &errors));
+    answer_before_acting(invocation, g_variant_new("(ai)", &errors));
     for (const auto& [item, name] : accepted) dispatch_event(item, name);
   } else if (method == "AboutToShow") {
     gint32 id = 0;

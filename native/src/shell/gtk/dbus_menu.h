@@ -47,6 +47,7 @@ class DbusMenu {
   GVariant* properties(std::int32_t id, const std::vector<std::string>& names) const;
   GVariant* layout(std::int32_t id, int depth, const std::vector<std::string>& names) const;
   void dispatch_event(std::int32_t id, const std::string& event) const;
+  void answer_before_acting(GDBusMethodInvocation* invocation, GVariant* value);
 
   GDBusConnection* connection_;
   std::string path_;

@@ -84,15 +84,31 @@ GVariant* pixmaps(const RgbaImage& icon) {
   return g_variant_builder_end(&list);
 }
 
-void report_registration(GObject* source, GAsyncResult* result, gpointer) {
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-  if (reply) {
-    g_variant_unref(reply);
-    return;
-  }
-  std::fprintf(stderr, "Pictavo tray: the status notifier watcher refused the icon: %s\n", take_message(error).c_str());
+// A start waits this long for a watcher that owns its name but does not answer.
+constexpr int kStartCallMs = 2000;
+
+struct Pending {
+  unsigned generation;
+  void* item;  // valid unless the reply says it was cancelled
+};
+
+void report_refusal(const std::string& text) {
+  std::fprintf(stderr, "Pictavo tray: the status notifier watcher refused the icon: %s\n", text.c_str());
 }
+
+// The value of IsStatusNotifierHostRegistered in a Properties.Get reply; a watcher that lacks it
+// is taken to have no host.
+bool host_in_reply(GVariant* reply) {
+  if (!reply) return false;
+  GVariant* value = nullptr;
+  g_variant_get(reply, "(v)", &value);
+  bool host = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+  g_variant_unref(value);
+  g_variant_unref(reply);
+  return host;
+}
+
+GVariant* host_question() { return g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"); }
 
 }  // namespace
 
@@ -113,7 +129,7 @@ Result<Menu> checked_menu(std::vector<MenuEntry> entries) {
 }
 
 StatusNotifierItem::StatusNotifierItem(App& app, MainThread& main, TraySpec spec, GDBusConnection* connection)
-    : app_(app), main_(main), spec_(std::move(spec)), connection_(connection) {}
+    : app_(app), main_(main), spec_(std::move(spec)), connection_(connection), cancellable_(g_cancellable_new()) {}
 
 Result<std::shared_ptr<StatusNotifierItem>> StatusNotifierItem::create(App& app, MainThread& main, TraySpec spec) {
   if (spec.id.empty()) return make_error("A tray icon needs an id");
@@ -159,17 +175,29 @@ Status StatusNotifierItem::start() {
   owns_bus_name_ = answer == 1;
   bus_name_ = owns_bus_name_ ? wanted : std::string(g_dbus_connection_get_unique_name(connection_));
 
+  const char* host_signals[] = {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    host_signals_[i] = g_dbus_connection_signal_subscribe(connection_, nullptr, kWatcherName, host_signals[i],
+                                                          kWatcherPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                          &StatusNotifierItem::on_host_signal, this, nullptr);
+  }
+  join_watcher_now();
   watch_ = g_bus_watch_name_on_connection(
       connection_, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
       [](GDBusConnection*, const gchar*, const gchar* owner, gpointer self) {
-        static_cast<StatusNotifierItem*>(self)->register_with_watcher(owner);
+        static_cast<StatusNotifierItem*>(self)->watcher_appeared(owner);
       },
-      nullptr, this, nullptr);
+      [](GDBusConnection*, const gchar*, gpointer self) { static_cast<StatusNotifierItem*>(self)->watcher_vanished(); },
+      this, nullptr);
   return {};
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
+  g_cancellable_cancel(cancellable_);
+  g_object_unref(cancellable_);
   if (watch_ != 0) g_bus_unwatch_name(watch_);
+  for (unsigned id : host_signals_)
+    if (id != 0) g_dbus_connection_signal_unsubscribe(connection_, id);
   menu_.reset();
   if (registration_ != 0) g_dbus_connection_unregister_object(connection_, registration_);
   if (owns_bus_name_) {
@@ -180,10 +208,105 @@ StatusNotifierItem::~StatusNotifierItem() {
   g_object_unref(connection_);
 }
 
-void StatusNotifierItem::register_with_watcher(const char* watcher) {
-  g_dbus_connection_call(connection_, watcher, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
-                         g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-                         report_registration, nullptr);
+// Registered and asked for a host before the start goes on, so that a start hidden in the tray
+// already knows whether anything can bring it back. Later changes arrive through the watch.
+void StatusNotifierItem::join_watcher_now() {
+  GError* error = nullptr;
+  GVariant* owner = g_dbus_connection_call_sync(
+      connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+      g_variant_new("(s)", kWatcherName), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, kStartCallMs, nullptr, &error);
+  if (!owner) {
+    g_clear_error(&error);  // no watcher: nothing hosts the item yet
+    return;
+  }
+  const gchar* name = nullptr;
+  g_variant_get(owner, "(&s)", &name);
+  watcher_ = name;
+  g_variant_unref(owner);
+  GVariant* reply = g_dbus_connection_call_sync(connection_, watcher_.c_str(), kWatcherPath, kWatcherName,
+                                                "RegisterStatusNotifierItem", g_variant_new("(s)", bus_name_.c_str()),
+                                                nullptr, G_DBUS_CALL_FLAGS_NONE, kStartCallMs, nullptr, &error);
+  if (!reply) {
+    report_refusal(take_message(error));
+    watcher_.clear();  // the watch tries once more
+    return;
+  }
+  g_variant_unref(reply);
+  registered_ = true;
+  reply = g_dbus_connection_call_sync(connection_, watcher_.c_str(), kWatcherPath, "org.freedesktop.DBus.Properties",
+                                      "Get", host_question(), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
+                                      kStartCallMs, nullptr, &error);
+  g_clear_error(&error);
+  set_host(host_in_reply(reply));
+}
+
+void StatusNotifierItem::watcher_appeared(const char* owner) {
+  if (registered_ && watcher_ == owner) return;  // joined at start
+  watcher_ = owner;
+  registered_ = false;
+  set_host(false);
+  g_dbus_connection_call(connection_, owner, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
+                         g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, cancellable_,
+                         &StatusNotifierItem::on_registered, new Pending{++generation_, this});
+}
+
+void StatusNotifierItem::watcher_vanished() {
+  watcher_.clear();
+  registered_ = false;
+  ++generation_;
+  set_host(false);
+}
+
+void StatusNotifierItem::on_registered(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  if (!reply) {
+    const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    std::string text = take_message(error);
+    if (!cancelled && static_cast<StatusNotifierItem*>(pending->item)->generation_ == pending->generation) {
+      report_refusal(text);
+    }
+    return;
+  }
+  g_variant_unref(reply);
+  auto* item = static_cast<StatusNotifierItem*>(pending->item);
+  if (item->generation_ != pending->generation) return;
+  item->registered_ = true;
+  item->ask_for_host();
+}
+
+void StatusNotifierItem::ask_for_host() {
+  if (!registered_) return;
+  g_dbus_connection_call(connection_, watcher_.c_str(), kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+                         host_question(), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable_,
+                         &StatusNotifierItem::on_host_answer, new Pending{generation_, this});
+}
+
+void StatusNotifierItem::on_host_answer(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    g_clear_error(&error);
+    return;
+  }
+  g_clear_error(&error);
+  auto* item = static_cast<StatusNotifierItem*>(pending->item);
+  const bool host = host_in_reply(reply);
+  if (item->generation_ == pending->generation) item->set_host(host);
+}
+
+// A host came or went: the watcher's answer says whether any is left.
+void StatusNotifierItem::on_host_signal(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar*,
+                                        GVariant*, gpointer self) {
+  auto* item = static_cast<StatusNotifierItem*>(self);
+  if (sender && item->watcher_ == sender) item->ask_for_host();
+}
+
+void StatusNotifierItem::set_host(bool host) {
+  host_ = host;
+  hosted_.store(registered_ && host_);
 }
 
 void StatusNotifierItem::emit(const char* signal, GVariant* parameters) {

@@ -5,8 +5,11 @@
 // Without a watcher the icon simply waits; that is no failure. The host draws the icon and the
 // menu and calls back: Activate (left click), SecondaryActivate (middle click), ContextMenu
 // (right click, where the host does not open the menu itself), Scroll, and the menu's Event.
+// The item counts as hosted while it is registered with a watcher that reports a host: a
+// watcher alone (a panel without a tray, GNOME without its extension) shows nothing.
 #include <gio/gio.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -30,6 +33,7 @@ class StatusNotifierItem : public Tray {
   Status set_icon(RgbaImage icon) override;
   Status set_tooltip(std::string tooltip) override;
   Status set_visible(bool visible) override;
+  bool is_hosted() const override { return hosted_.load(); }
 
   const std::string& id() const { return spec_.id; }
 
@@ -38,8 +42,17 @@ class StatusNotifierItem : public Tray {
 
   Status start();
   void emit(const char* signal, GVariant* parameters);
-  void register_with_watcher(const char* watcher);
+  void join_watcher_now();
+  void watcher_appeared(const char* owner);
+  void watcher_vanished();
+  void ask_for_host();
+  void set_host(bool host);
   void deliver(TrayIconEvent event);
+
+  static void on_registered(GObject* source, GAsyncResult* result, gpointer data);
+  static void on_host_answer(GObject* source, GAsyncResult* result, gpointer data);
+  static void on_host_signal(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
+                             const gchar* signal, GVariant* parameters, gpointer self);
 
   static void on_method_call(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
                              const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
@@ -57,6 +70,14 @@ class StatusNotifierItem : public Tray {
   bool owns_bus_name_ = false;
   unsigned registration_ = 0;
   unsigned watch_ = 0;
+  unsigned host_signals_[2] = {0, 0};
+  // The watcher as last seen on the bus; a reply from an earlier one carries an older generation.
+  std::string watcher_;
+  unsigned generation_ = 0;
+  bool registered_ = false;
+  bool host_ = false;
+  std::atomic<bool> hosted_{false};  // registered_ && host_, for any thread
+  GCancellable* cancellable_;        // cancels the replies still due when the item goes
   std::unique_ptr<DbusMenu> menu_;
 };
 

@@ -77,9 +77,11 @@ class MemoryTray : public Tray {
   Status set_icon(RgbaImage icon) override;
   Status set_tooltip(std::string tooltip) override;
   Status set_visible(bool on) override;
+  bool is_hosted() const override { return hosted; }
 
   TraySpec spec;
   bool visible = false;
+  bool hosted = true;  // a test turns it off for a desktop without a tray
 
  private:
   Status log(const std::string& what);

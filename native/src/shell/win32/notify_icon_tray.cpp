@@ -109,6 +109,9 @@ class NotifyIcon final : public NotifyIconTray, public std::enable_shared_from_t
     });
   }
 
+  // Explorer's notification area holds every icon once it is added.
+  bool is_hosted() const override { return true; }
+
  private:
   static Status register_window_class() {
     WNDCLASSEXW window_class{};
