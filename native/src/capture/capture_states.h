@@ -1,6 +1,7 @@
 #pragma once
 // The two records a capture leaves behind: the frozen monitor behind the overlay and the
 // finished image waiting to be saved. Each state holds at most one and is never emptied.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -50,6 +51,8 @@ struct CaptureState : Guarded<std::optional<Capture>> {
   CaptureState() : Guarded(std::nullopt, kCaptureLockTexts) {}
   PendingCapture pending;
   std::shared_ptr<FrameRecycler> frames = FrameRecycler::make();
+  // Set from a tool's request until its overlay or preview is up: one capture at a time.
+  std::atomic<bool> under_way{false};
 };
 
 struct PreviewState : Guarded<std::optional<Preview>> {
