@@ -172,19 +172,23 @@ def web_processes(program):
 
 
 def dead_web_process():
-    """A web process that dies takes its pages with it; the shell loads them again."""
+    """A web process that dies takes its pages with it; the shell loads them again, every time."""
     with Session("web-process") as s:
-        program = s.start_probe("report('loaded', Date.now());")
-        program.wait_report("loaded")
-        found = web_processes(program)
-        check(found, "no web process under the program")
-        for pid in found:
-            os.kill(pid, signal.SIGKILL)
-        wait_until(lambda: sum(1 for r in program.reports() if isinstance(r, dict) and r.get("tag") == "loaded") >= 2,
-                   30, what="the page loaded again")
+        program = s.start_probe("report('loaded', [location.pathname,"
+                                " await window.__PICTAVO__.core.call_command('app_version', {})]);")
+        first = program.wait_report("loaded")
+        check(first[0] == "/index.html" and first[1], "the main page's first answer: %r" % first)
+        answered = lambda: sum(1 for r in program.reports()  # noqa: E731
+                               if isinstance(r, dict) and r.get("tag") == "loaded" and r.get("value") == first)
+        for kill in range(1, 6):
+            found = web_processes(program)
+            check(found, "no web process under the program before kill %d" % kill)
+            for pid in found:
+                os.kill(pid, signal.SIGKILL)
+            wait_until(lambda: answered() > kill, 60, what="the main page working again after kill %d" % kill)
         check(program.alive(), "the program ended:\n" + program.stderr())
-        check("the web process of pictavo://localhost/index.html crashed; loading the page again" in program.stderr(),
-              program.stderr())
+        check(program.stderr().count("the web process of pictavo://localhost/index.html crashed; loading the page again")
+              >= 5, program.stderr())
 
 
 def hung_web_process():

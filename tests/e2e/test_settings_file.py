@@ -8,7 +8,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
-from pictavo_e2e import Program, Session, check, main  # noqa: E402
+from pictavo_e2e import IDENTIFIER, Program, Session, check, main, wait_until  # noqa: E402
 
 ORDINARY_ID = 65534  # "nobody"
 
@@ -98,8 +98,31 @@ def read_only_refusal():
               "files beside it: %r" % os.listdir(s.config_folder))
 
 
+def relative_folders_ignored():
+    """Folder variables that are not absolute are ignored, as if unset: nothing lands under the
+    working folder, everything under the home folder's defaults."""
+    with Session("relative-folders") as s:
+        program = s.start(env={"XDG_CONFIG_HOME": "rel-config", "XDG_CACHE_HOME": "rel-cache",
+                               "XDG_DATA_HOME": "rel-data"})
+        settings = os.path.join(s.home, ".config", IDENTIFIER, "settings.json")
+        wait_until(lambda: os.path.exists(settings), 20, what=settings)
+        s.wait_window()
+        frames = os.path.join(s.home, ".cache", IDENTIFIER, "frames")
+
+        def captured():
+            if os.path.isdir(frames) and os.listdir(frames):
+                return True
+            s.xdotool("key", "ctrl+shift+4")  # the full-screen tool writes its preview there
+            return False
+        wait_until(captured, 30, interval=2, what="a preview file in " + frames)
+        check(program.alive(), "the program ended: " + program.stderr())
+        check(sorted(name for name in os.listdir(s.home) if name.startswith("rel-")) == [],
+              "folders under the working folder: %r" % os.listdir(s.home))
+
+
 CASES = {
     "read_only_refusal": read_only_refusal,
+    "relative_folders_ignored": relative_folders_ignored,
 }
 
 if __name__ == "__main__":

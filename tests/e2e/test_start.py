@@ -46,19 +46,25 @@ def minimized():
 
 
 def second_start():
-    with Session("second-start") as s:
-        Watcher(s)
-        first = s.start("--minimized")
-        s.wait_settings()
-        time.sleep(1.0)
-        check(not s.visible_windows(), "the first copy showed its window")
-        # The second copy hands over and leaves; its --minimized changes nothing.
-        second = s.start("--minimized")
-        check(second.wait(timeout=20) == 0, "second copy exit code %r: %s" % (second.process.returncode, second.stderr()))
-        window = s.wait_window(timeout=15)
-        check_main_window(s, window)
-        check(first.alive(), "the first copy ended")
-        check(len(s.visible_windows()) == 1, "more than one main window")
+    # Also from a runtime folder whose path leaves no room in a socket address for the name.
+    for long_runtime in (False, True):
+        with Session("second-start") as s:
+            if long_runtime:
+                s.env["XDG_RUNTIME_DIR"] = os.path.join(s.runtime, "r" * (120 - len(s.runtime)))
+                os.makedirs(s.env["XDG_RUNTIME_DIR"], mode=0o700)
+            Watcher(s)
+            first = s.start("--minimized")
+            s.wait_settings()
+            time.sleep(1.0)
+            check(not s.visible_windows(), "the first copy showed its window")
+            # The second copy hands over and leaves; its --minimized changes nothing.
+            second = s.start("--minimized")
+            check(second.wait(timeout=20) == 0,
+                  "second copy exit code %r: %s" % (second.process.returncode, second.stderr()))
+            window = s.wait_window(timeout=15)
+            check_main_window(s, window)
+            check(first.alive(), "the first copy ended: " + first.stderr())
+            check(len(s.visible_windows()) == 1, "more than one main window")
 
 
 def after_crash():

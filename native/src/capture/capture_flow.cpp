@@ -1,5 +1,6 @@
 #include "capture/capture_flow.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -139,10 +140,18 @@ Result<JsonText> start_tool(shell::App& app, const std::string& mode) {
 }
 
 void launch_tool(shell::App& app, std::string tool) {
+  // A request while a capture is still on its way to its overlay or preview is dropped: a double
+  // press gives one capture, and a flood of requests never queues jobs or stacks overlays.
+  std::atomic<bool>& under_way = app.get_state<CaptureState>().under_way;
+  if (under_way.exchange(true)) return;
   app.run_blocking_job([&app, tool = std::move(tool)] { run_tool_job(app, tool); });
 }
 
 void run_tool_job(shell::App& app, const std::string& tool) {
+  struct EndsTheTurn {
+    std::atomic<bool>& under_way;
+    ~EndsTheTurn() { under_way = false; }
+  } turn{app.get_state<CaptureState>().under_way};
   Status status = capture_for_tool(app, tool);
   if (status) return;
   std::fprintf(stderr, "Pictavo: %s\n", status.error().c_str());

@@ -2,6 +2,7 @@
 // The two records a capture leaves behind: the frozen monitor behind the overlay and the
 // finished image waiting to be saved. Each state holds at most one and is never emptied; their
 // files stay on disk only while a record or a window can still ask for them.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -57,6 +58,8 @@ struct CaptureState : Guarded<std::optional<Capture>> {
   PendingCapture pending;
   std::shared_ptr<FrameRecycler> frames = FrameRecycler::make();
   LoadableFrames loadable;  // frame files an overlay page may still load
+  // Set from a tool's request until its overlay or preview is up: one capture at a time.
+  std::atomic<bool> under_way{false};
 };
 
 struct PreviewState : Guarded<std::optional<Preview>> {

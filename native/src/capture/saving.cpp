@@ -111,7 +111,7 @@ Result<JsonText> save_preview(shell::App& app, const std::string& format, bool s
         (*live)->last_save_dir.reset();
       }
     }
-    if (Status saved = save_settings(app, **live); !saved) return std::move(saved).take_error();
+    if (Status saved = queue_settings_save(app, **live); !saved) return std::move(saved).take_error();
   }
   return json_string(utf8_from_path(target));
 }
@@ -130,7 +130,7 @@ Result<JsonText> choose_save_directory(shell::App& app) {
     auto live = app.get_state<SettingsState>().lock_to_change();
     if (!live) return std::move(live).take_error();
     (*live)->last_save_dir = utf8_from_path(*chosen);
-    if (Status saved = save_settings(app, **live); !saved) return std::move(saved).take_error();
+    if (Status saved = queue_settings_save(app, **live); !saved) return std::move(saved).take_error();
   }
   return json_string(utf8_from_path(*chosen));
 }

@@ -41,6 +41,12 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
+// The ruler's sizes, logical pixels, as the commands that store them bound them.
+inline constexpr std::uint32_t kMinRulerLength = 240;
+inline constexpr std::uint32_t kMaxRulerLength = 2400;
+inline constexpr std::uint32_t kMinRulerThickness = 44;
+inline constexpr std::uint32_t kMaxRulerThickness = 240;
+
 ShortcutSettings default_shortcuts();
 Settings default_settings();
 

@@ -18,7 +18,7 @@ Result<Settings> change_settings(shell::App& app, Store store) {
   if (!lock) return std::move(lock).take_error();
   Settings& live = **lock;
   store(live);
-  if (auto saved = save_settings(app, live); !saved) return std::move(saved).take_error();
+  if (auto saved = queue_settings_save(app, live); !saved) return std::move(saved).take_error();
   return clone_settings(live);
 }
 
@@ -90,8 +90,8 @@ Result<Settings> remember_ruler_size(shell::App& app, std::uint32_t width, std::
   return change_settings(app, [&](Settings& s) {
     std::uint32_t length = s.ruler_horizontal ? width : height;
     std::uint32_t thickness = s.ruler_horizontal ? height : width;
-    s.ruler_length = std::clamp<std::uint32_t>(length, 240, 2400);
-    s.ruler_thickness = std::clamp<std::uint32_t>(thickness, 44, 240);
+    s.ruler_length = std::clamp(length, kMinRulerLength, kMaxRulerLength);
+    s.ruler_thickness = std::clamp(thickness, kMinRulerThickness, kMaxRulerThickness);
   });
 }
 

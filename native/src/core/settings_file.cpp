@@ -8,6 +8,7 @@
 #include "base/durable_file.h"
 #include "base/os_error_text.h"
 #include "core/settings_json.h"
+#include "core/settings_saver.h"
 
 namespace pictavo {
 
@@ -71,16 +72,48 @@ Settings load_settings(shell::App& app) {
   return settings;
 }
 
+namespace {
+
+Status make_settings_folder(const fs::path& path) {
+  if (!path.has_parent_path()) return {};
+  std::error_code error;
+  fs::create_directories(path.parent_path(), error);
+  if (error) return make_error(error_text(error));
+  return {};
+}
+
+}  // namespace
+
 Status save_settings(shell::App& app, const Settings& settings) {
   fs::path path = settings_path(app);
-  if (path.has_parent_path()) {
-    std::error_code error;
-    fs::create_directories(path.parent_path(), error);
-    if (error) return make_error(error_text(error));
-  }
+  if (auto folder = make_settings_folder(path); !folder) return folder;
   auto text = serialize_settings_pretty(settings);
   if (!text) return std::move(text).take_error();
   return store_settings_text(path, *text);
+}
+
+Status queue_settings_save(shell::App& app, const Settings& settings) {
+  if (!app.has_state<SettingsSaver>()) return save_settings(app, settings);
+  fs::path path = settings_path(app);
+  if (auto folder = make_settings_folder(path); !folder) return folder;
+  // The write's own failures are told only on standard error: what can refuse it is seen here.
+  if (auto folder = check_writable(path.parent_path()); path.has_parent_path() && !folder) return folder;
+  if (auto writable = check_writable(path); !writable) return writable;
+  auto text = serialize_settings_pretty(settings);
+  if (!text) return std::move(text).take_error();
+  app.get_state<SettingsSaver>().submit(std::move(text).value());
+  return {};
+}
+
+void register_settings_saver(shell::App& app) {
+  (void)app.register_state<SettingsSaver>([path = settings_path(app)](const std::string& text) -> Status {
+    if (auto folder = make_settings_folder(path); !folder) return folder;
+    return store_settings_text(path, text);
+  });
+}
+
+void flush_settings_saves(shell::App& app) {
+  if (app.has_state<SettingsSaver>()) app.get_state<SettingsSaver>().flush();
 }
 
 }  // namespace pictavo

@@ -21,4 +21,15 @@ Settings load_settings(shell::App& app);
 // stays untouched when that is not possible.
 Status save_settings(shell::App& app, const Settings& settings);
 
+// What a settings command does with its change, called under the settings lock: the checks that
+// can refuse it are made at once (the folder, a file we may not write), and the write itself
+// goes to the program's SettingsSaver, or is made at once where there is none.
+Status queue_settings_save(shell::App& app, const Settings& settings);
+
+// Writes the program's SettingsSaver is made with: everything that reaches the disk after the
+// checks, as save_settings does it.
+void register_settings_saver(shell::App& app);
+// Returns once every change queued so far is on disk (before the program ends).
+void flush_settings_saves(shell::App& app);
+
 }  // namespace pictavo

@@ -25,6 +25,7 @@ Status setup_app(shell::App& app, const StartSteps& steps) {
 
   // Every state before any step that could use one.
   (void)app.register_state<SettingsState>(std::move(settings));
+  register_settings_saver(app);
   for (const auto& register_states : steps.register_capture_states) register_states(app);
   (void)app.register_state<Quitting>();
   (void)app.register_state<HotkeyControl>();

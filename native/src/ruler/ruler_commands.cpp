@@ -41,12 +41,12 @@ Result<Settings> resize_ruler(shell::App& app, bool horizontal, std::uint32_t le
     if (!lock) return std::move(lock).take_error();
     Settings& live = **lock;
     live.ruler_horizontal = horizontal;
-    live.ruler_length = std::clamp<std::uint32_t>(length, 240, 2400);
-    live.ruler_thickness = std::clamp<std::uint32_t>(thickness, 44, 240);
+    live.ruler_length = std::clamp(length, kMinRulerLength, kMaxRulerLength);
+    live.ruler_thickness = std::clamp(thickness, kMinRulerThickness, kMaxRulerThickness);
     live.ruler_ppi = std::clamp(ppi, 40.0, 400.0);
     live.ruler_top_unit = top_unit;
     live.ruler_bottom_unit = bottom_unit;
-    if (auto saved = save_settings(app, live); !saved) return std::move(saved).take_error();
+    if (auto saved = queue_settings_save(app, live); !saved) return std::move(saved).take_error();
     copy = clone_settings(live);
   }
   app.run_blocking_job([&app, length = copy.ruler_length, thickness = copy.ruler_thickness, horizontal] {

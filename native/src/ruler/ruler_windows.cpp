@@ -1,5 +1,7 @@
 #include "ruler/ruler_windows.h"
 
+#include <algorithm>
+
 #include "core/states.h"
 #include "core/window_management.h"
 #include "os/services.h"
@@ -27,14 +29,19 @@ shell::LogicalSize ruler_inner_size(bool horizontal, std::uint32_t length, std::
   return {static_cast<double>(thickness), static_cast<double>(length)};
 }
 
-shell::LogicalSize ruler_min_inner_size(bool horizontal) { return ruler_inner_size(horizontal, 240, 44); }
+shell::LogicalSize ruler_min_inner_size(bool horizontal) {
+  return ruler_inner_size(horizontal, kMinRulerLength, kMinRulerThickness);
+}
 
 shell::WindowSpec ruler_window_spec(const Settings& settings) {
   shell::WindowSpec spec;
   spec.label = kRulerLabel;
   spec.page = "ruler.html";
   spec.title = "Pictavo Pixel Ruler";
-  spec.inner_size = ruler_inner_size(settings.ruler_horizontal, settings.ruler_length, settings.ruler_thickness);
+  // A file edited by hand may hold any size; the window gets one the commands could have stored.
+  spec.inner_size =
+      ruler_inner_size(settings.ruler_horizontal, std::clamp(settings.ruler_length, kMinRulerLength, kMaxRulerLength),
+                       std::clamp(settings.ruler_thickness, kMinRulerThickness, kMaxRulerThickness));
   spec.min_inner_size = ruler_min_inner_size(settings.ruler_horizontal);
   spec.centered = true;
   spec.visible = false;

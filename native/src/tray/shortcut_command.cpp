@@ -46,7 +46,7 @@ Result<Settings> set_shortcut(shell::App& app, const std::string& action, const 
     if (!lock) return std::move(lock).take_error();
     Settings& live = **lock;
     live.shortcuts.*(target->text) = shortcut;
-    if (auto saved = save_settings(app, live); !saved) return std::move(saved).take_error();
+    if (auto saved = queue_settings_save(app, live); !saved) return std::move(saved).take_error();
     stored = clone_settings(live);
   }
 

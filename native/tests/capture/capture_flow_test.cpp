@@ -46,6 +46,27 @@ TEST(StartTool, AnswersBeforeAnythingIsCaptured) {
   EXPECT_EQ(f.screen->copies.size(), 1u);
 }
 
+TEST(LaunchTool, RunsOneCaptureAtATime) {
+  CaptureFixture f;
+  // A double press, the tray and a page all asking while the first capture is on its way.
+  for (const char* tool : {"region", "region", "full", "window"}) launch_tool(f.app, tool);
+  f.app.run_jobs();
+  EXPECT_EQ(f.app.jobs_run, 1u);
+  EXPECT_EQ(f.screen->copies.size(), 1u);
+  ASSERT_TRUE(f.app.window("capture"));
+  EXPECT_EQ(f.app.window("capture")->record.spec.page, "overlay.html?mode=region");
+
+  // Once its overlay is up, the next request captures again, also after a failed capture.
+  f.screen->pointer = make_error("Cursor position: no pointer");
+  launch_tool(f.app, "full");
+  (void)run_capturing_stderr(f);
+  f.screen->pointer = os::ScreenPoint{1, 1};
+  launch_tool(f.app, "full");
+  f.app.run_jobs();
+  EXPECT_EQ(f.app.jobs_run, 3u);
+  EXPECT_TRUE(f.preview());
+}
+
 TEST(OverlayCapture, HidesOurWindowsFreezesTheMonitorAndCoversIt) {
   CaptureFixture f;
   f.app.add_window(shell::WindowSpec{.label = "main"});

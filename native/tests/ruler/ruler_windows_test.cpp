@@ -33,7 +33,7 @@ TEST(RulerWindows, ShowRulerAnswersBeforeTheWindowOpensThenCreatesItHiddenAndSho
   EXPECT_FALSE(spec.visible || spec.decorations || spec.shadow);
 }
 
-TEST(RulerWindows, AVerticalRulerHasItsThicknessAcrossAndStoredValuesAreNotClamped) {
+TEST(RulerWindows, AVerticalRulerHasItsThicknessAcrossAndStoredSizesAreBoundedAsTheCommandsBoundThem) {
   Settings settings = default_settings();
   settings.ruler_horizontal = false;
   settings.ruler_length = 5000;
@@ -42,8 +42,8 @@ TEST(RulerWindows, AVerticalRulerHasItsThicknessAcrossAndStoredValuesAreNotClamp
   show_ruler(f.app);
   f.app.settle();
   const auto& spec = f.app.window("ruler")->record.spec;
-  EXPECT_EQ(spec.inner_size->width, 10);
-  EXPECT_EQ(spec.inner_size->height, 5000);
+  EXPECT_EQ(spec.inner_size->width, 44);
+  EXPECT_EQ(spec.inner_size->height, 2400);
   EXPECT_EQ(spec.min_inner_size->width, 44);
   EXPECT_EQ(spec.min_inner_size->height, 240);
 }

@@ -45,7 +45,7 @@ def wait_until(predicate, timeout=20.0, interval=0.1, what="condition"):
 
 
 RECOVERED_WEB_PROCESS = re.compile(
-    r"^Pictavo: (the web process of \S+ (crashed|was stopped); loading the page again"
+    r"^Pictavo: (the web process of \S+ (crashed|was stopped); loading the page again( in \d+ s)?"
     r"|\S+ has not loaded after \d+ s; stopping its web process)$")
 
 

@@ -1,6 +1,8 @@
 #include "shell/gtk/dbus_menu.h"
 
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "capture/encode/png_bytes.h"
 
@@ -81,30 +83,30 @@ std::string menu_label(const std::string& label) {
   return out;
 }
 
-std::vector<std::string> strings(GVariant* array) {
-  std::vector<std::string> out;
+// Any client on the bus may ask: each name and id counts once, so a request that repeats one a
+// million times gets an answer no larger than one that names it once.
+DbusMenu::Names strings(GVariant* array) {
+  DbusMenu::Names out;
   GVariantIter iter;
   const gchar* text = nullptr;
   g_variant_iter_init(&iter, array);
-  while (g_variant_iter_next(&iter, "&s", &text)) out.emplace_back(text);
+  while (g_variant_iter_next(&iter, "&s", &text)) out.emplace(text);
   return out;
 }
 
+// In the order first asked.
 std::vector<std::int32_t> ids_of(GVariant* array) {
   std::vector<std::int32_t> out;
+  std::set<std::int32_t> seen;
   GVariantIter iter;
   gint32 id = 0;
   g_variant_iter_init(&iter, array);
-  while (g_variant_iter_next(&iter, "i", &id)) out.push_back(id);
+  while (g_variant_iter_next(&iter, "i", &id))
+    if (seen.insert(id).second) out.push_back(id);
   return out;
 }
 
-bool wanted(const std::vector<std::string>& names, const char* name) {
-  if (names.empty()) return true;
-  for (const auto& n : names)
-    if (n == name) return true;
-  return false;
-}
+bool wanted(const DbusMenu::Names& names, const char* name) { return names.empty() || names.count(name) != 0; }
 
 void return_unknown_id(GDBusMethodInvocation* invocation, std::int32_t id) {
   g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS, "Unknown menu item id %d",
@@ -162,7 +164,7 @@ Status DbusMenu::set_menu(const Menu& menu) {
   return {};
 }
 
-GVariant* DbusMenu::properties(std::int32_t id, const std::vector<std::string>& names) const {
+GVariant* DbusMenu::properties(std::int32_t id, const Names& names) const {
   GVariantBuilder props;
   g_variant_builder_init(&props, G_VARIANT_TYPE("a{sv}"));
   if (id == 0) {
@@ -188,7 +190,7 @@ GVariant* DbusMenu::properties(std::int32_t id, const std::vector<std::string>& 
   return g_variant_builder_end(&props);
 }
 
-GVariant* DbusMenu::layout(std::int32_t id, int depth, const std::vector<std::string>& names) const {
+GVariant* DbusMenu::layout(std::int32_t id, int depth, const Names& names) const {
   GVariantBuilder children;
   g_variant_builder_init(&children, G_VARIANT_TYPE("av"));
   if (id == 0 && depth != 0) {
@@ -268,7 +270,9 @@ void DbusMenu::handle(const std::string& method, GVariant* parameters, GDBusMeth
   } else if (method == "EventGroup") {
     GVariant* events = nullptr;
     g_variant_get(parameters, "(@a(isvu))", &events);
+    std::set<std::pair<std::int32_t, std::string>> seen;
     std::vector<std::pair<std::int32_t, std::string>> accepted;
+    std::set<std::int32_t> refused;
     GVariantBuilder errors;
     g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
     GVariantIter iter;
@@ -278,8 +282,12 @@ void DbusMenu::handle(const std::string& method, GVariant* parameters, GDBusMeth
     guint32 timestamp = 0;
     g_variant_iter_init(&iter, events);
     while (g_variant_iter_next(&iter, "(i&svu)", &id, &event, &data, &timestamp)) {
-      if (known(id)) accepted.emplace_back(id, event);
-      else g_variant_builder_add(&errors, "i", id);
+      // One click per entry and call, however often a call repeats it.
+      if (!known(id)) {
+        if (refused.insert(id).second) g_variant_builder_add(&errors, "i", id);
+      } else if (seen.emplace(id, event).second) {
+        accepted.emplace_back(id, event);
+      }
       g_variant_unref(data);
     }
     g_variant_unref(events);

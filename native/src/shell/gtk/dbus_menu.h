@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace pictavo::shell::gtk {
 class DbusMenu {
  public:
   using Clicked = std::function<void(const std::string& item_id)>;
+  // The property names a host asks for; empty means all of them.
+  using Names = std::set<std::string>;
 
   // Exports the object at `path` on the connection; the connection is borrowed.
   static Result<std::unique_ptr<DbusMenu>> create(GDBusConnection* connection, std::string path, Clicked clicked);
@@ -44,8 +47,8 @@ class DbusMenu {
 
   void handle(const std::string& method, GVariant* parameters, GDBusMethodInvocation* invocation);
   bool known(std::int32_t id) const { return id >= 0 && static_cast<std::size_t>(id) <= items_.size(); }
-  GVariant* properties(std::int32_t id, const std::vector<std::string>& names) const;
-  GVariant* layout(std::int32_t id, int depth, const std::vector<std::string>& names) const;
+  GVariant* properties(std::int32_t id, const Names& names) const;
+  GVariant* layout(std::int32_t id, int depth, const Names& names) const;
   void dispatch_event(std::int32_t id, const std::string& event) const;
   void answer_before_acting(GDBusMethodInvocation* invocation, GVariant* value);
 

@@ -89,6 +89,8 @@ LocalFile open_local_file(std::string_view url_path, const std::filesystem::path
     result.refusal = LocalFileRefusal::not_found;
     return result;
   }
+  // The program's files have one name; a second one may be a hard link to a file anywhere.
+  if (info.st_nlink != 1) return result;
   result.fd = std::move(file);
   result.size = static_cast<std::uint64_t>(info.st_size);
   result.name = rest->back();

@@ -30,7 +30,8 @@ struct LocalFile {
 
 // `url_path` is the percent-encoded path of the URL ("/home/u/.cache/<id>/frames/a.bmp").
 // Refused: what protocol::local_path_below refuses (against `root` as given and as its real
-// location), links below `root`, and anything but a regular file. `root` itself may be or lie
+// location), links below `root`, anything but a regular file, and a file with more than one
+// name (a hard link may lead anywhere). `root` itself may be or lie
 // under a link.
 LocalFile open_local_file(std::string_view url_path, const std::filesystem::path& root,
                           LocalFileWalk walk = LocalFileWalk::automatic);

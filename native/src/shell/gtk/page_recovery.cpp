@@ -2,18 +2,21 @@
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
 
 namespace pictavo::shell::gtk {
 namespace {
 
-// A page that takes its process down every time is not loaded for ever.
-constexpr int kMaxReloads = 3;
+// A page that takes its process down every time is loaded again at most this often; a death
+// beyond the budget waits for it, so a page keeps recovering for the program's whole life.
+constexpr std::size_t kReloadsPerWindow = 5;
+constexpr gint64 kReloadWindowMicroseconds = 60 * G_USEC_PER_SEC;
 
 // Far beyond any load of a local page, even on a machine under heavy load.
 constexpr guint kLoadDeadlineSeconds = 20;
 
-constexpr const char* kReloadsKey = "pictavo-reloads";
+constexpr const char* kReloadsKey = "pictavo-reload-times";
 constexpr const char* kPageUriKey = "pictavo-page-uri";
 constexpr const char* kDeadlineKey = "pictavo-load-deadline";
 
@@ -42,20 +45,32 @@ gboolean on_ask_again(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
-  disarm_deadline(view);
+// When each of the view's recent reloads was asked for (monotonic microseconds).
+using ReloadTimes = std::deque<gint64>;
+
+ReloadTimes& reload_times(WebKitWebView* view) {
+  auto* times = static_cast<ReloadTimes*>(g_object_get_data(G_OBJECT(view), kReloadsKey));
+  if (times == nullptr) {
+    times = new ReloadTimes;
+    g_object_set_data_full(
+        G_OBJECT(view), kReloadsKey, times, +[](gpointer data) { delete static_cast<ReloadTimes*>(data); });
+  }
+  return *times;
+}
+
+// How long the next reload must wait for the budget; 0 when it may go now.
+gint64 reload_wait(ReloadTimes& times, gint64 now) {
+  while (!times.empty() && now - times.front() >= kReloadWindowMicroseconds) times.pop_front();
+  if (times.size() < kReloadsPerWindow) return 0;
+  return times.front() + kReloadWindowMicroseconds - now;
+}
+
+void load_again(WebKitWebView* view) {
+  reload_times(view).push_back(g_get_monotonic_time());
   const auto* page = static_cast<const char*>(g_object_get_data(G_OBJECT(view), kPageUriKey));
-  const char* uri = page ? page : webkit_web_view_get_uri(view);
-  if (uri && !*uri) uri = nullptr;
-  auto reloads = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(view), kReloadsKey));
-  bool again = reloads < kMaxReloads;
-  std::fprintf(stderr, "Pictavo: the web process of %s %s%s\n", uri ? uri : "a page", termination_text(reason),
-               again ? "; loading the page again" : "");
-  std::fflush(stderr);
-  if (!again) return;
-  g_object_set_data(G_OBJECT(view), kReloadsKey, GINT_TO_POINTER(reloads + 1));
   // A page that never committed has nothing to reload: it is asked for again, once the view
-  // has finished with its dead process (a load asked for inside this signal never starts).
+  // has finished with its dead process (a load asked for inside the termination signal never
+  // starts).
   const char* committed = webkit_web_view_get_uri(view);
   if (page && (!committed || std::strcmp(committed, page) != 0)) {
     g_timeout_add_full(G_PRIORITY_DEFAULT, 200, on_ask_again, g_object_ref(view), g_object_unref);
@@ -63,6 +78,31 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
   }
   if (page) arm_deadline(view);
   webkit_web_view_reload(view);
+}
+
+gboolean on_budget_allows(gpointer data) {
+  load_again(static_cast<WebKitWebView*>(data));
+  return G_SOURCE_REMOVE;
+}
+
+void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+  disarm_deadline(view);
+  const auto* page = static_cast<const char*>(g_object_get_data(G_OBJECT(view), kPageUriKey));
+  const char* uri = page ? page : webkit_web_view_get_uri(view);
+  if (uri && !*uri) uri = nullptr;
+  gint64 wait = reload_wait(reload_times(view), g_get_monotonic_time());
+  if (wait == 0) {
+    std::fprintf(stderr, "Pictavo: the web process of %s %s; loading the page again\n", uri ? uri : "a page",
+                 termination_text(reason));
+    std::fflush(stderr);
+    load_again(view);
+    return;
+  }
+  auto seconds = static_cast<guint>((wait + G_USEC_PER_SEC - 1) / G_USEC_PER_SEC);
+  std::fprintf(stderr, "Pictavo: the web process of %s %s; loading the page again in %u s\n", uri ? uri : "a page",
+               termination_text(reason), seconds);
+  std::fflush(stderr);
+  g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, seconds, on_budget_allows, g_object_ref(view), g_object_unref);
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {

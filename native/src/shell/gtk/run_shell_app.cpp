@@ -8,7 +8,9 @@
 #include <system_error>
 
 #include "shell/gtk/gtk_shell_app.h"
+#include "shell/gtk/heap_policy.h"
 #include "shell/gtk/single_instance.h"
+#include "shell/gtk/xdg_folders.h"
 #include "shell/protocol/app_start.h"
 #include "shell/shell_builder.h"
 
@@ -24,6 +26,8 @@ std::string working_folder() {
 }  // namespace
 
 Status run_shell_app(ShellBuilder builder, const AppConfig& config) {
+  gtk::drop_relative_xdg_folders();
+  gtk::give_large_blocks_back_when_freed();
   std::unique_ptr<gtk::InstanceGuard> guard;
   if (builder.single_instance) {
     auto claimed = gtk::claim_single_instance(g_get_user_runtime_dir(), config.identifier,

@@ -21,14 +21,26 @@ constexpr std::size_t kMaxMessage = 1 << 16;
 
 std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
-Result<sockaddr_un> socket_address(const std::filesystem::path& path) {
+// A socket's name must fit in sun_path (108 bytes). A longer one is reached through this
+// process's own descriptor of its folder, whose name is short whatever the folder's path.
+struct SocketAddress {
   sockaddr_un address{};
-  address.sun_family = AF_UNIX;
+  posix::UniqueFd folder;  // held while the short name is in use
+};
+
+Result<SocketAddress> socket_address(const std::filesystem::path& path) {
+  SocketAddress result;
+  result.address.sun_family = AF_UNIX;
   std::string text = path.string();
-  if (text.size() >= sizeof(address.sun_path))
-    return make_error("the runtime folder path is too long for the instance socket");
-  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-  return address;
+  if (text.size() >= sizeof(result.address.sun_path)) {
+    result.folder.reset(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!result.folder.valid()) return make_error(errno_text("the runtime folder cannot be opened"));
+    text = "/proc/self/fd/" + std::to_string(result.folder.get()) + "/" + path.filename().string();
+    if (text.size() >= sizeof(result.address.sun_path))
+      return make_error("the runtime folder path is too long for the instance socket");
+  }
+  std::memcpy(result.address.sun_path, text.c_str(), text.size() + 1);
+  return result;
 }
 
 std::string encode(const SecondStart& start) {
@@ -118,7 +130,7 @@ Result<GuardOutcome> claim_single_instance(const std::filesystem::path& runtime_
   if (!lock.valid()) return make_error(errno_text("the instance lock cannot be opened"));
   if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) return make_error(errno_text("the instance lock cannot be taken"));
-    return hand_over(*address, this_start);
+    return hand_over(address->address, this_start);
   }
 
   // We hold the lock: any socket file is a leftover of a copy that died.
@@ -126,7 +138,7 @@ Result<GuardOutcome> claim_single_instance(const std::filesystem::path& runtime_
   posix::UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!listener.valid()) return make_error(errno_text("the instance socket cannot be created"));
   mode_t old_mask = ::umask(0077);
-  int bound = ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
+  int bound = ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address->address), sizeof address->address);
   ::umask(old_mask);
   if (bound != 0) return make_error(errno_text("the instance socket cannot be bound"));
   if (::listen(listener.get(), 8) != 0) return make_error(errno_text("the instance socket cannot listen"));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/followups.h"
+#include "core/settings_file.h"
 #include "core/states.h"
 #include "core/window_management.h"
 #include "tray/icons/painted_icons.h"
@@ -44,6 +45,8 @@ const FollowUps* followups(shell::App& app) {
 
 void quit(shell::App& app) {
   (void)app.get_state<Quitting>().value.exchange(true);
+  // Nothing is saved at exit, but every change already answered reaches the disk first.
+  flush_settings_saves(app);
   if (app.request_exit(0)) return;
   app.release_shell_resources();
   app.exit_process(0);

@@ -44,6 +44,8 @@ class LocalFileScope : public ::testing::TestWithParam<LocalFileWalk> {
     fs::create_symlink(base_ / "config", cache_ / "frames" / "dir-out");
     fs::create_symlink(cache_ / "top.png", cache_ / "frames" / "link-in.png");
     fs::create_symlink("../top.png", cache_ / "frames" / "relative-in.png");
+    // A second name of a file outside: the path check cannot see where it leads.
+    fs::create_hard_link(base_ / "config" / "settings.json", cache_ / "frames" / "hard-out.json");
     fs::create_directories(base_ / "cache" / "app.pictavo.PictavoX");
     write(base_ / "cache" / "app.pictavo.PictavoX" / "sibling.txt", "sibling");
   }
@@ -88,6 +90,7 @@ TEST_P(LocalFileScope, RefusesEverythingOutsideItAndEveryLinkBelowIt) {
            c + "/frames/dir-out/settings.json",                      // a folder link that leads out
            c + "/frames/link-in.png",                                // links below the folder, even inward
            c + "/frames/relative-in.png",
+           c + "/frames/hard-out.json",                    // a hard link to a file outside
            c + "%2Fframes%2Fcapture%201.bmp",              // encoded separators
            c + "//frames/capture%201.bmp",                 // doubled separator
            c + "/frames/capture%201.bmp/",                 // trailing separator
