@@ -314,7 +314,40 @@ def minimized_start_with_a_host():
         check(not s.visible_windows(), "a window is on screen")
 
 
+def own_bus(s, socket):
+    """A session bus at a fixed path, so that a new one can take the old one's place."""
+    if os.path.exists(socket):
+        os.unlink(socket)
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket],
+                           env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    s._helpers.append(bus)
+    wait_until(lambda: os.path.exists(socket), 10, what="the bus socket")
+    return bus
+
+
+def bus_restart_keeps_the_tray():
+    """The session bus goes away and comes back: the program stays, and its icon registers with
+    the new bus's watcher."""
+    with Session("tray-bus-restart") as s:
+        socket = os.path.join(s.root, "bus")
+        bus = own_bus(s, socket)
+        s.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + socket
+        watcher = Watcher(s)
+        program = s.start("--minimized")
+        registered_item(s, watcher)
+        bus.kill()
+        bus.wait()
+        watcher.process.wait(timeout=10)
+        own_bus(s, socket)
+        again = Watcher(s)
+        item = registered_item(s, again)
+        check(program.alive(), "the program ended with the bus:\n" + program.stderr())
+        check(labels(item) == ENGLISH, "menu on the new bus: %r" % labels(item))
+        check("the session bus connection was lost; connecting again" in program.stderr(), program.stderr())
+
+
 CASES = {
+    "bus_restart_keeps_the_tray": bus_restart_keeps_the_tray,
     "item_and_menu": item_and_menu,
     "host_clicks": host_clicks,
     "language_follows": language_follows,

@@ -29,6 +29,9 @@ Status GtkShellApp::prepare_web_context() {
                                                                       "base-cache-directory", cache.c_str(), nullptr);
   context_ = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
+  // Every page is the program's own and each frame is loaded once: a browser's memory cache
+  // would keep every capture's file and decoded pixels in the web process all day.
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_page_schemes(*this, context_);
   return {};
 }
@@ -64,9 +67,24 @@ Result<WindowPtr> GtkShellApp::create_window_here(const WindowSpec& spec, std::u
 }
 
 void GtkShellApp::forget_window(const std::string& label, const GtkShellWindow* window) {
-  std::lock_guard lock(windows_mutex_);
-  auto it = windows_.find(label);
-  if (it != windows_.end() && it->second.get() == window) windows_.erase(it);
+  {
+    std::lock_guard lock(windows_mutex_);
+    auto it = windows_.find(label);
+    if (it != windows_.end() && it->second.get() == window) windows_.erase(it);
+  }
+  // A closed page's canvases and images go only when the web process collects its script
+  // objects, which an idle process may not do for hours: ask for it, once per run of closes.
+  if (context_ != nullptr && collect_source_ == 0) {
+    collect_source_ = g_timeout_add_seconds(
+        kCollectAfterCloseSeconds,
+        [](gpointer data) -> gboolean {
+          auto* self = static_cast<GtkShellApp*>(data);
+          self->collect_source_ = 0;
+          webkit_web_context_garbage_collect_javascript_objects(self->context_);
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
 }
 
 void GtkShellApp::run_blocking_job(std::function<void()> job) { jobs_.run(std::move(job)); }

@@ -66,6 +66,9 @@ class GtkShellApp : public App {
   MainThread main_;
   JobPool jobs_{64};
   WebKitWebContext* context_ = nullptr;
+  // Main thread: a collection of the web processes' script objects asked for after a close.
+  static constexpr guint kCollectAfterCloseSeconds = 2;
+  guint collect_source_ = 0;
   WebKitUserContentFilter* filter_ = nullptr;
   SpareView spare_view_;
   // The last overlay's shared segment, for the next one of the same size; taken off the main

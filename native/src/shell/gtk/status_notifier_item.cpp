@@ -110,6 +110,23 @@ bool host_in_reply(GVariant* reply) {
 
 GVariant* host_question() { return g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"); }
 
+// A connection of the item's own: the process-wide one ends the process when it closes, and
+// once closed it is never replaced.
+GDBusConnection* open_session_bus(GError** error) {
+  gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, error);
+  if (!address) return nullptr;
+  GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
+      address,
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, error);
+  g_free(address);
+  return connection;
+}
+
+constexpr guint kFirstReconnectMs = 500;
+constexpr guint kLaterReconnectMs = 5000;
+
 }  // namespace
 
 Result<MenuEntry> checked_menu_item(std::string id, std::string label, bool enabled, RgbaImage picture,
@@ -135,7 +152,7 @@ Result<std::shared_ptr<StatusNotifierItem>> StatusNotifierItem::create(App& app,
   if (spec.id.empty()) return make_error("A tray icon needs an id");
   if (auto s = check_picture(spec.icon, "the tray icon"); !s) return std::move(s).take_error();
   GError* error = nullptr;
-  GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  GDBusConnection* connection = open_session_bus(&error);
   if (!connection)
     return make_error("The tray icon needs the session bus, which cannot be reached: " + take_message(error));
   std::shared_ptr<StatusNotifierItem> item(new StatusNotifierItem(app, main, std::move(spec), connection));
@@ -189,22 +206,77 @@ Status StatusNotifierItem::start() {
       },
       [](GDBusConnection*, const gchar*, gpointer self) { static_cast<StatusNotifierItem*>(self)->watcher_vanished(); },
       this, nullptr);
+  closed_handler_ = g_signal_connect(connection_, "closed", G_CALLBACK(&StatusNotifierItem::on_closed), this);
   return {};
 }
 
-StatusNotifierItem::~StatusNotifierItem() {
+void StatusNotifierItem::leave_bus() {
   g_cancellable_cancel(cancellable_);
   g_object_unref(cancellable_);
+  cancellable_ = g_cancellable_new();
+  if (closed_handler_ != 0) g_signal_handler_disconnect(connection_, closed_handler_);
+  closed_handler_ = 0;
   if (watch_ != 0) g_bus_unwatch_name(watch_);
-  for (unsigned id : host_signals_)
+  watch_ = 0;
+  for (unsigned& id : host_signals_) {
     if (id != 0) g_dbus_connection_signal_unsubscribe(connection_, id);
+    id = 0;
+  }
   menu_.reset();
   if (registration_ != 0) g_dbus_connection_unregister_object(connection_, registration_);
-  if (owns_bus_name_) {
+  registration_ = 0;
+  if (owns_bus_name_ && !g_dbus_connection_is_closed(connection_)) {
     g_dbus_connection_call(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                            "ReleaseName", g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
                            nullptr, nullptr, nullptr);
   }
+  owns_bus_name_ = false;
+  watcher_.clear();
+  registered_ = false;
+  ++generation_;
+  set_host(false);
+}
+
+void StatusNotifierItem::on_closed(GDBusConnection*, gboolean, GError*, gpointer self) {
+  static_cast<StatusNotifierItem*>(self)->connection_lost();
+}
+
+void StatusNotifierItem::connection_lost() {
+  std::fprintf(stderr, "Pictavo tray: the session bus connection was lost; connecting again\n");
+  std::fflush(stderr);
+  leave_bus();
+  try_to_reconnect(kFirstReconnectMs);
+}
+
+void StatusNotifierItem::try_to_reconnect(guint after_ms) {
+  reconnect_source_ = g_timeout_add(after_ms, &StatusNotifierItem::on_reconnect, this);
+}
+
+gboolean StatusNotifierItem::on_reconnect(gpointer self) {
+  auto* item = static_cast<StatusNotifierItem*>(self);
+  item->reconnect_source_ = 0;
+  GError* error = nullptr;
+  GDBusConnection* connection = open_session_bus(&error);
+  if (!connection) {
+    g_clear_error(&error);
+    item->try_to_reconnect(kLaterReconnectMs);
+    return G_SOURCE_REMOVE;
+  }
+  g_object_unref(item->connection_);
+  item->connection_ = connection;
+  if (Status started = item->start(); !started) {
+    std::fprintf(stderr, "Pictavo tray: %s\n", started.error().c_str());
+    std::fflush(stderr);
+    item->leave_bus();
+    item->try_to_reconnect(kLaterReconnectMs);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+StatusNotifierItem::~StatusNotifierItem() {
+  if (reconnect_source_ != 0) g_source_remove(reconnect_source_);
+  leave_bus();
+  g_object_unref(cancellable_);
   g_object_unref(connection_);
 }
 
@@ -315,7 +387,10 @@ void StatusNotifierItem::emit(const char* signal, GVariant* parameters) {
 
 Status StatusNotifierItem::set_menu(Menu menu) {
   return main_.call([this, menu = std::move(menu)]() -> Status {
-    if (auto s = menu_->set_menu(menu); !s) return s;
+    // Without a bus connection the menu waits in the spec for the next one.
+    if (menu_) {
+      if (auto s = menu_->set_menu(menu); !s) return s;
+    }
     spec_.menu = menu;
     return {};
   });

@@ -41,6 +41,13 @@ class StatusNotifierItem : public Tray {
   StatusNotifierItem(App& app, MainThread& main, TraySpec spec, GDBusConnection* connection);
 
   Status start();
+  // The bus connection went (the bus restarted, or dropped us): everything on it is given up
+  // and the item joins a new connection once one can be had, for as long as the program runs.
+  void leave_bus();
+  void connection_lost();
+  void try_to_reconnect(guint after_ms);
+  static void on_closed(GDBusConnection*, gboolean remote_peer_vanished, GError* error, gpointer self);
+  static gboolean on_reconnect(gpointer self);
   void emit(const char* signal, GVariant* parameters);
   void join_watcher_now();
   void watcher_appeared(const char* owner);
@@ -71,6 +78,8 @@ class StatusNotifierItem : public Tray {
   unsigned registration_ = 0;
   unsigned watch_ = 0;
   unsigned host_signals_[2] = {0, 0};
+  gulong closed_handler_ = 0;
+  guint reconnect_source_ = 0;
   // The watcher as last seen on the bus; a reply from an earlier one carries an older generation.
   std::string watcher_;
   unsigned generation_ = 0;
