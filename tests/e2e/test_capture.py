@@ -222,10 +222,13 @@ def preview_follows_its_capture_to_the_other_monitor():
         for number, (pointer, expected) in enumerate(rounds):
             s.wait_pointer(*pointer)
             item.click(full)
-            if preview is None:
-                preview = s.wait_window(PREVIEW_TITLE)
+            # The capture is done once its preview image is written; the window, hidden for it,
+            # is then moved and shown again.
+            wait_until(lambda: len(frames(s, "preview-*.png")) == number + 1, what="capture %d" % number)
+            preview = preview or s.wait_window(PREVIEW_TITLE)
             wait_until(lambda: s.visible_windows(PREVIEW_TITLE) == [preview] and s.geometry(preview)[:2] == expected,
-                       what="round %d: the preview at %r, got %r" % (number, expected, s.geometry(preview)))
+                       what=lambda: "round %d: the preview at %r, got %r (shown: %r)"
+                       % (number, expected, s.geometry(preview), s.visible_windows(PREVIEW_TITLE)))
             if number == 0:
                 s.xdotool("windowmove", preview, 2000, 100)
                 wait_until(lambda: s.geometry(preview)[:2] == (2000, 100), what="the preview to move")

@@ -212,7 +212,7 @@ def panel_stays_on_the_rulers_own_monitor_of_two():
             right_click(s, ruler, *click)
             panel = s.wait_window(PANEL)
             wait_until(lambda: s.geometry(panel)[:2] == expected,
-                       what="the panel at %r for a ruler at %r, got %r" % (expected, corner, s.geometry(panel)))
+                       what=lambda: "the panel at %r for a ruler at %r, got %r" % (expected, corner, s.geometry(panel)))
         check(not program.errors(), program.stderr())
 
 

@@ -33,14 +33,14 @@ WAIT_SCALE = float(os.environ.get("PICTAVO_E2E_WAIT_SCALE", "4"))
 
 def wait_until(predicate, timeout=20.0, interval=0.1, what="condition"):
     """Polls until predicate() is truthy and returns its value; fails after timeout seconds
-    (stretched by WAIT_SCALE)."""
+    (stretched by WAIT_SCALE). `what` may be a function, asked for the text only on failure."""
     deadline = time.monotonic() + timeout * WAIT_SCALE
     while True:
         value = predicate()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise Failure("timed out waiting for " + what)
+            raise Failure("timed out waiting for " + (what() if callable(what) else what))
         time.sleep(interval)
 
 
