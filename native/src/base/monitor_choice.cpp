@@ -32,8 +32,7 @@ std::int64_t overlap(const PixelRect& a, const PixelRect& b) {
 
 }  // namespace
 
-std::optional<PixelRect> monitor_nearest_point(const std::vector<PixelRect>& monitors, std::int32_t x,
-                                               std::int32_t y) {
+std::optional<PixelRect> monitor_nearest_point(const std::vector<PixelRect>& monitors, std::int32_t x, std::int32_t y) {
   return nearest(monitors, x, y);
 }
 

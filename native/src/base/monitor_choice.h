@@ -19,8 +19,7 @@ struct PixelRect {
 
 // The monitor that holds the point, else the one nearest to it; the first of equals. Nothing
 // only for an empty list.
-std::optional<PixelRect> monitor_nearest_point(const std::vector<PixelRect>& monitors, std::int32_t x,
-                                               std::int32_t y);
+std::optional<PixelRect> monitor_nearest_point(const std::vector<PixelRect>& monitors, std::int32_t x, std::int32_t y);
 
 // A window's monitor: the one it overlaps most (the first of equals), else, lying off every
 // monitor, the one nearest its centre. Nothing only for an empty list.

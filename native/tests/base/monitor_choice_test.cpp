@@ -17,17 +17,17 @@ TEST(MonitorChoice, APointGoesToTheMonitorHoldingIt_ElseTheNearest) {
   struct Row {
     std::int32_t x, y;
     PixelRect expected;
+    const char* what;
   };
-  for (const Row& row : std::vector<Row>{
-           {1919, 500, kLeft},   // the last column of the left half
-           {1920, 500, kRight},  // the first of the right half
-           {-1, 723, kSide},
-           {-1, 900, kLeft},       // below the side monitor, one column left of the left half
-           {5000, 2000, kRight},   // off every monitor
-           {-2000, -900, kSide}})  // off every monitor, up and left
-  {
-    EXPECT_EQ(monitor_nearest_point(kMonitors, row.x, row.y), row.expected) << row.x << "," << row.y;
-  }
+  const std::vector<Row> rows{
+      {1919, 500, kLeft, "the last column of the left half"},
+      {1920, 500, kRight, "the first column of the right half"},
+      {-1, 723, kSide, "the side monitor's last row"},
+      {-1, 900, kLeft, "below the side monitor, one column left of the left half"},
+      {5000, 2000, kRight, "off every monitor, down and right"},
+      {-2000, -900, kSide, "off every monitor, up and left"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(monitor_nearest_point(kMonitors, row.x, row.y), row.expected) << row.what;
   EXPECT_EQ(monitor_nearest_point({}, 0, 0), std::nullopt);
 }
 

@@ -7,7 +7,7 @@
 #include "base/monitor_choice.h"
 
 // Xlib's display, declared as Xlib declares it, so that includers are spared its macros.
-typedef struct _XDisplay Display;  // NOLINT(modernize-use-using): must match Xlib's own typedef
+typedef struct _XDisplay Display;  // NOLINT(modernize-use-using,bugprone-reserved-identifier): Xlib's own
 
 namespace pictavo::x11 {
 
