@@ -1,6 +1,7 @@
 #pragma once
-// Which monitor of a list a point or a window belongs to. The capture, the shell's monitor
-// query and window placement all choose by these two rules, so they agree on every screen.
+// Which monitor of a list a point or a window belongs to. The capture (the pointer's monitor)
+// and the shell's monitor query (a window's) choose by these rules from the same list, so the
+// windows placed by either agree on every screen.
 #include <cstdint>
 #include <optional>
 #include <vector>
