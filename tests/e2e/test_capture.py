@@ -1,6 +1,7 @@
 """Capture on the real screen: the full-screen tool straight into the preview, an overlay tool
 with its frozen image and window list, the hand-over of a selection, a direct save, unknown
-tools, and a capture job that fails."""
+tools, a capture job that fails, and the open preview following its capture to the other monitor
+of a screen split in two."""
 
 import glob
 import os
@@ -10,6 +11,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
 from pictavo_e2e import Session, check, main, wait_until  # noqa: E402
+from sni_host import Item, Watcher  # noqa: E402
 
 SETTLE = """
 const settle = (promise) => promise.then((value) => ({ok: true, value: value}),
@@ -291,8 +293,42 @@ def start_removes_earlier_runs_files():
         check(program.alive(), "Pictavo ended:\n" + program.stderr())
 
 
+def preview_follows_its_capture_to_the_other_monitor():
+    with Session("capture-two-monitors", wm=True, screen="3840x1080") as s:
+        s.split_monitors()
+        watcher = Watcher(s)
+        program = s.start("--minimized")
+        item = Item(s, *watcher.registered())
+        wait_until(lambda: item.prop("Status") == "Active", 20, what="the tray item to be active")
+        full = [props.get("label", "") for _, props in item.layout()[1]].index("Fullscreen\tCtrl+Shift+4")
+        width, height = 1120, 760
+        # (pointer at the capture, where the preview is then): opened centred on the right
+        # monitor; moved by the user and captured there again, it stays; captured on the left
+        # monitor, it keeps its place relative to the monitor.
+        rounds = (((2880, 540), (1920 + (1920 - width) // 2, (1080 - height) // 2)),
+                  ((3700, 1000), (2000, 100)),
+                  ((100, 50), (80, 100)))
+        preview = None
+        for number, (pointer, expected) in enumerate(rounds):
+            s.wait_pointer(*pointer)
+            item.click(full)
+            # The capture is done once its preview image is written; the window, hidden for it,
+            # is then moved and shown again.
+            wait_until(lambda: len(frames(s, "preview-*.png")) == number + 1, what="capture %d" % number)
+            preview = preview or s.wait_window(PREVIEW_TITLE)
+            wait_until(lambda: s.visible_windows(PREVIEW_TITLE) == [preview] and s.geometry(preview)[:2] == expected,
+                       what=lambda: "round %d: the preview at %r, got %r (shown: %r)"
+                       % (number, expected, s.geometry(preview), s.visible_windows(PREVIEW_TITLE)))
+            if number == 0:
+                s.xdotool("windowmove", preview, 2000, 100)
+                wait_until(lambda: s.geometry(preview)[:2] == (2000, 100), what="the preview to move")
+        check(s.geometry(preview)[2:] == (width, height), "the preview is %r" % (s.geometry(preview),))
+        check(not program.errors(), program.stderr())
+
+
 if __name__ == "__main__":
     sys.exit(main({"full_screen": full_screen, "region_then_save": region_then_save,
                    "unknown_tools": unknown_tools, "failing_job": failing_job,
                    "thirty_captures_leave_only_the_capture_in_use": thirty_captures_leave_only_the_capture_in_use,
-                   "start_removes_earlier_runs_files": start_removes_earlier_runs_files}))
+                   "start_removes_earlier_runs_files": start_removes_earlier_runs_files,
+                   "preview_follows_its_capture_to_the_other_monitor": preview_follows_its_capture_to_the_other_monitor}))

@@ -1,5 +1,5 @@
-"""The page side: command calls through the bridge and its key, the shell's own commands, the
-local-file protocol's scope, the page fallbacks and the drag regions. Pages come from the
+"""The page side: command calls through the bridge and its key, the shell's own commands (their
+monitors those of a screen split in two), the local-file protocol's scope, the page fallbacks and the drag regions. Pages come from the
 fixture set in fixtures/pages."""
 
 import json
@@ -67,6 +67,30 @@ report('changed', await settle(core.call_command('set_language', {language: 'nl'
         changed = program.wait_report("changed")
         check(changed["ok"] and changed["value"]["language"] == "nl", "set_language: %r" % changed)
         wait_until(lambda: s.settings()["language"] == "nl", 10, what="the keyed call to write the file")
+
+
+def monitor_commands_see_a_split_screen():
+    script = SETTLE + """
+const shell = window.__PICTAVO__.shell;
+report('monitors', await settle(shell.invoke('window.available_monitors')));
+const first = await shell.invoke('window.current_monitor');
+report('first', first);
+for (let i = 0; i < 1200; i++) {
+  const now = await shell.invoke('window.current_monitor');
+  if (now.position.x !== first.position.x) { report('moved', now); break; }
+  await new Promise((done) => setTimeout(done, 50));
+}
+"""
+    with Session("pages-monitors", wm=True, screen="3840x1080") as s:
+        s.split_monitors()
+        program = s.start_probe(script)
+        listed = program.wait_report("monitors")
+        check(listed["ok"] and [m["position"]["x"] for m in listed["value"]] == [0, 1920], "monitors: %r" % listed)
+        check(program.wait_report("first")["position"]["x"] == 0, "the main window is not on the left monitor")
+        s.xdotool("windowmove", s.wait_window("Pictavo"), 2500, 100)
+        moved = program.wait_report("moved")
+        check((moved["position"], moved["size"]) == ({"x": 1920, "y": 0}, {"width": 1920, "height": 1080}),
+              "current monitor after the move: %r" % moved)
 
 
 def file_url():
@@ -228,6 +252,7 @@ CASES = {
     "dead_web_process": dead_web_process,
     "hung_web_process": hung_web_process,
     "file_url": file_url,
+    "monitor_commands_see_a_split_screen": monitor_commands_see_a_split_screen,
     "page_fallbacks": page_fallbacks,
     "drag_region": drag_region,
 }

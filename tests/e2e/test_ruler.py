@@ -1,6 +1,6 @@
 """The pixel ruler in the real program with its real pages, under openbox: opened from the main
 page's ruler card, raised by a second show_ruler, its settings panel opened by a real right
-click, turned upright from the panel, resized by its edge, closed with Escape; and the panel's
+click (kept on the ruler's own monitor when the screen is split in two), turned upright from the panel, resized by its edge, closed with Escape; and the panel's
 see-through corners with and without a compositing manager."""
 
 import ctypes
@@ -198,6 +198,24 @@ def right_click_opens_the_panel_next_to_the_click_on_the_rulers_monitor():
         check(program.alive(), "the program ended")
 
 
+def panel_stays_on_the_rulers_own_monitor_of_two():
+    with Session("ruler-two-monitors", wm=True, screen="3840x1080") as s:
+        s.split_monitors()
+        program, ruler = open_ruler(s)
+        # (ruler's corner, click in the ruler, where the panel goes): a ruler lying mostly on the
+        # right monitor keeps a click left of that monitor's edge on it; one touching the right
+        # monitor's right edge keeps the panel inside it.
+        for corner, click, expected in (((1700, 300), (10, 10), (1920, 322)),
+                                        ((2920, 60), (810, 5), (3840 - 330, 77))):
+            s.xdotool("windowmove", ruler, *corner)
+            wait_until(lambda: s.geometry(ruler)[:2] == corner, what="the ruler to move to %r" % (corner,))
+            right_click(s, ruler, *click)
+            panel = s.wait_window(PANEL)
+            wait_until(lambda: s.geometry(panel)[:2] == expected,
+                       what=lambda: "the panel at %r for a ruler at %r, got %r" % (expected, corner, s.geometry(panel)))
+        check(not program.errors(), program.stderr())
+
+
 def choosing_vertical_turns_the_ruler_and_its_page_redraws():
     with Session("ruler-vertical", wm=True) as s:
         program, ruler = open_ruler(s)
@@ -331,6 +349,7 @@ if __name__ == "__main__":
             ruler_card_opens_the_ruler_and_a_second_show_only_raises_it,
         "right_click_opens_the_panel_next_to_the_click_on_the_rulers_monitor":
             right_click_opens_the_panel_next_to_the_click_on_the_rulers_monitor,
+        "panel_stays_on_the_rulers_own_monitor_of_two": panel_stays_on_the_rulers_own_monitor_of_two,
         "choosing_vertical_turns_the_ruler_and_its_page_redraws": choosing_vertical_turns_the_ruler_and_its_page_redraws,
         "dragging_the_rulers_edge_stores_its_new_length_once": dragging_the_rulers_edge_stores_its_new_length_once,
         "tray_menu_opens_the_ruler": tray_menu_opens_the_ruler,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/monitor_choice.h"
 #include "base/result.h"
 #include "base/rgba_image.h"
 
@@ -18,14 +19,7 @@ struct ScreenPoint {
 };
 
 // Edges as left, top, right, bottom; right and bottom lie one past the last pixel.
-struct ScreenRect {
-  std::int32_t left = 0;
-  std::int32_t top = 0;
-  std::int32_t right = 0;
-  std::int32_t bottom = 0;
-
-  bool operator==(const ScreenRect&) const = default;
-};
+using ScreenRect = PixelRect;
 
 // A visible, titled top-level window with its outer rectangle (frame included).
 struct ListedWindow {

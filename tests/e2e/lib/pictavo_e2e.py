@@ -33,14 +33,14 @@ WAIT_SCALE = float(os.environ.get("PICTAVO_E2E_WAIT_SCALE", "4"))
 
 def wait_until(predicate, timeout=20.0, interval=0.1, what="condition"):
     """Polls until predicate() is truthy and returns its value; fails after timeout seconds
-    (stretched by WAIT_SCALE)."""
+    (stretched by WAIT_SCALE). `what` may be a function, asked for the text only on failure."""
     deadline = time.monotonic() + timeout * WAIT_SCALE
     while True:
         value = predicate()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise Failure("timed out waiting for " + what)
+            raise Failure("timed out waiting for " + (what() if callable(what) else what))
         time.sleep(interval)
 
 
@@ -331,6 +331,15 @@ class Session:
             x, y, _, _ = self.geometry(window)
             return self.pixel(x + 2, y + 2) == tuple(rgb)
         wait_until(painted, timeout, interval=0.1, what="window %d to be painted" % window)
+
+    def split_monitors(self):
+        """Splits a 3840x1080 screen into two RandR monitors side by side, as `xrandr
+        --setmonitor` splits an ultrawide: the left half takes over Xvfb's one output, the right
+        half is declared without one (toolkits that list monitors by output leave it out)."""
+        self.x(["xrandr", "--setmonitor", "left", "1920/508x1080/286+0+0", "screen"], check_result=True)
+        self.x(["xrandr", "--setmonitor", "right", "1920/508x1080/286+1920+0", "none"], check_result=True)
+        listed = self.x(["xrandr", "--listmonitors"])
+        check(listed.startswith("Monitors: 2"), "the screen was not split: " + listed)
 
     def wait_pointer(self, x, y, timeout=10):
         """Moves the pointer and waits until the server reports it there."""

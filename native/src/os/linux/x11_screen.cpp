@@ -23,6 +23,7 @@
 
 #include "base/os_error_text.h"
 #include "base/pixels.h"
+#include "base/x11/randr_monitors.h"
 
 namespace pictavo::os {
 
@@ -134,12 +135,6 @@ struct ImageDeleter {
 };
 using ImagePtr = std::unique_ptr<XImage, ImageDeleter>;
 
-struct MonitorsDeleter {
-  void operator()(XRRMonitorInfo* monitors) const {
-    if (monitors != nullptr) XRRFreeMonitors(monitors);
-  }
-};
-
 // A shared-memory segment attached to this process and to the server. The segment is marked
 // for removal as soon as both sides hold it, so it cannot outlive the process.
 class ShmSegment {
@@ -232,17 +227,6 @@ RgbaImage image_to_rgba(XImage& image, std::uint32_t width, std::uint32_t height
   return out;
 }
 
-std::int64_t squared_distance(ScreenPoint point, const ScreenRect& rect) {
-  auto axis = [](std::int64_t value, std::int64_t low, std::int64_t high) -> std::int64_t {
-    if (value < low) return low - value;
-    if (value >= high) return value - high + 1;
-    return 0;
-  };
-  std::int64_t dx = axis(point.x, rect.left, rect.right);
-  std::int64_t dy = axis(point.y, rect.top, rect.bottom);
-  return dx * dx + dy * dy;
-}
-
 // A shared-memory image kept between copies of the same size: a fresh segment costs a page
 // fault per page on both sides of the connection, which is most of a copy's time.
 struct ShmFrame {
@@ -265,7 +249,6 @@ struct X11Screen::Connection {
   };
   std::unique_ptr<Display, DisplayCloser> display;
   Window root = 0;
-  bool has_randr_monitors = false;
   bool has_shm = false;
   std::unique_ptr<ShmFrame> shm_frame;  // after `display`, so it is released first
 
@@ -310,13 +293,12 @@ Result<X11Screen::Connection*> open_connection(std::unique_ptr<X11Screen::Connec
   auto connection = std::make_unique<X11Screen::Connection>();
   connection->display.reset(display);
   connection->root = DefaultRootWindow(display);
+  // RandR sets up its hooks on the display now, before ours, which must come last.
   int event_base = 0;
   int error_base = 0;
   int major = 0;
   int minor = 0;
-  if (XRRQueryExtension(display, &event_base, &error_base) && XRRQueryVersion(display, &major, &minor)) {
-    connection->has_randr_monitors = major > 1 || (major == 1 && minor >= 5);
-  }
+  if (XRRQueryExtension(display, &event_base, &error_base)) XRRQueryVersion(display, &major, &minor);
   connection->has_shm = XShmQueryExtension(display) == True;
   if (!keep_own_errors(display)) return make_error("Cannot watch the errors of display \"" + display_name() + "\"");
   slot = std::move(connection);
@@ -349,24 +331,8 @@ Result<ScreenRect> X11Screen::monitor_at(ScreenPoint point) {
   std::lock_guard lock(mutex_);
   auto connection = open_connection(connection_);
   if (!connection) return make_error("Could not find the active display");
-  Display* display = (*connection)->display.get();
-  std::vector<ScreenRect> monitors;
-  if ((*connection)->has_randr_monitors) {
-    int count = 0;
-    std::unique_ptr<XRRMonitorInfo, MonitorsDeleter> list(XRRGetMonitors(display, (*connection)->root, True, &count));
-    for (int i = 0; list != nullptr && i < count; ++i) {
-      const XRRMonitorInfo& m = list.get()[i];
-      monitors.push_back(ScreenRect{m.x, m.y, m.x + m.width, m.y + m.height});
-    }
-  } else {
-    // Without the monitor list the screen is one monitor.
-    int screen = DefaultScreen(display);
-    monitors.push_back(ScreenRect{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)});
-  }
-  if (monitors.empty()) return make_error("Could not find the active display");
-  auto nearest = std::min_element(monitors.begin(), monitors.end(), [&](const ScreenRect& a, const ScreenRect& b) {
-    return squared_distance(point, a) < squared_distance(point, b);
-  });
+  auto nearest = monitor_nearest_point(x11::randr_monitors((*connection)->display.get()), point.x, point.y);
+  if (!nearest) return make_error("Could not find the active display");
   return *nearest;
 }
 

@@ -12,6 +12,7 @@
 #include "shell/gtk/gtk_shell_app.h"
 #include "shell/gtk/page_bridge.h"
 #include "shell/gtk/page_schemes.h"
+#include "shell/gtk/screen_monitors.h"
 #include "shell/gtk/window_backdrop.h"
 #include "shell/gtk/window_background.h"
 
@@ -253,16 +254,13 @@ Result<PhysicalPosition> GtkShellWindow::query_outer_position() {
 Result<std::optional<MonitorInfo>> GtkShellWindow::query_monitor() {
   return app_.main_thread().call([self = shared_from_this()]() -> Result<std::optional<MonitorInfo>> {
     if (self->gone()) return gone_error();
-    GdkWindow* native = gtk_widget_get_window(self->window_);
-    GdkMonitor* monitor =
-        native ? gdk_display_get_monitor_at_window(gtk_widget_get_display(self->window_), native) : nullptr;
+    int s = self->scale();
+    auto monitor = window_monitor(self->window_, s);
     if (!monitor) return std::optional<MonitorInfo>{};
-    GdkRectangle area{};
-    gdk_monitor_get_geometry(monitor, &area);
-    int s = gdk_monitor_get_scale_factor(monitor);
     MonitorInfo info;
-    info.position = {area.x * s, area.y * s};
-    info.size = {static_cast<std::uint32_t>(area.width * s), static_cast<std::uint32_t>(area.height * s)};
+    info.position = {monitor->left, monitor->top};
+    info.size = {static_cast<std::uint32_t>(monitor->right - monitor->left),
+                 static_cast<std::uint32_t>(monitor->bottom - monitor->top)};
     info.scale_factor = s;
     return std::optional<MonitorInfo>(info);
   });

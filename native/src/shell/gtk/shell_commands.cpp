@@ -3,15 +3,13 @@
 #include <gtk/gtk.h>
 
 #include "shell/gtk/gtk_shell_window.h"
+#include "shell/gtk/screen_monitors.h"
 
 namespace pictavo::shell::gtk {
 namespace {
 
-protocol::MonitorArea monitor_area(GdkMonitor* monitor) {
-  GdkRectangle area{};
-  gdk_monitor_get_geometry(monitor, &area);
-  int s = gdk_monitor_get_scale_factor(monitor);
-  return {{area.x * s, area.y * s}, {area.width * s, area.height * s}, s};
+protocol::MonitorArea monitor_area(const PixelRect& monitor, int scale) {
+  return {{monitor.left, monitor.top}, {monitor.right - monitor.left, monitor.bottom - monitor.top}, scale};
 }
 
 GtkWidget* widget_of(const GtkShellWindow& window) { return GTK_WIDGET(window.gtk_window()); }
@@ -38,19 +36,15 @@ protocol::PixelPoint GtkShellCommandWindow::frame_position() const {
 }
 
 std::optional<protocol::MonitorArea> GtkShellCommandWindow::current_monitor() const {
-  GdkWindow* native = gtk_widget_get_window(widget_of(window_));
-  GdkMonitor* monitor =
-      native ? gdk_display_get_monitor_at_window(gtk_widget_get_display(widget_of(window_)), native) : nullptr;
+  auto monitor = window_monitor(widget_of(window_), scale());
   if (!monitor) return std::nullopt;
-  return monitor_area(monitor);
+  return monitor_area(*monitor, scale());
 }
 
 std::vector<protocol::MonitorArea> GtkShellCommandWindow::monitors() const {
-  GdkDisplay* display = gtk_widget_get_display(widget_of(window_));
-  int count = gdk_display_get_n_monitors(display);
   std::vector<protocol::MonitorArea> list;
-  list.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
-  for (int i = 0; i < count; ++i) list.push_back(monitor_area(gdk_display_get_monitor(display, i)));
+  for (const PixelRect& monitor : screen_monitors(gtk_widget_get_display(widget_of(window_))))
+    list.push_back(monitor_area(monitor, scale()));
   return list;
 }
 
