@@ -111,14 +111,29 @@ function stopRecording() {
   resetEntries();
 }
 
+// The key as the shortcut thread grabs it. Digits and function keys come from the key's place,
+// so that Shift+1 stays 1 whatever the layout prints there; the keypad's digits are other keys
+// and are refused. A letter is the layout's own letter on the key (AZERTY's A is the key where
+// US keyboards have Q), and the letter of the key's place only when the key gives none (another
+// script, or AltGr turning it into a symbol).
+function shortcutKey(event) {
+  const code = String(event.code);
+  const placed = /^(?:Digit([0-9])|(F(?:[1-9]|1[0-2])))$/.exec(code);
+  if (placed) return placed[1] || placed[2];
+  const letter = String(event.key).toUpperCase();
+  if (/^[A-Z]$/.test(letter)) return letter;
+  const place = /^Key([A-Z])$/.exec(code);
+  return place ? place[1] : null;
+}
+
 function keyboardShortcut(event) {
   if (recordingAction === null) return;
   event.preventDefault();
   event.stopImmediatePropagation();
   if (MODIFIER_KEYS.includes(event.key)) return;
 
-  const key = String(event.key).toUpperCase();
-  if (!/^([A-Z0-9]|F([1-9]|1[0-2]))$/.test(key)) {
+  const key = shortcutKey(event);
+  if (key === null) {
     notify('Use A-Z, 0-9 or F1-F12', true);
     return;
   }
