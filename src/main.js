@@ -4,6 +4,9 @@
 
 const TOAST_TIME = 2600;
 const MODIFIER_KEYS = ['Control', 'Shift', 'Alt', 'Meta'];
+// The Win keys by their place. WebKitGTK names them "Super" and sets no flag for them on the
+// keys pressed with them, so the page keeps count of the ones held itself.
+const WIN_KEY_CODES = ['MetaLeft', 'MetaRight', 'OSLeft', 'OSRight'];
 
 // Labels are keys of the translation table, except the two names kept in English.
 const shortcutActions = [
@@ -18,6 +21,7 @@ const shortcutActions = [
 
 let settings;
 let recordingAction = null;
+const winKeysHeld = new Set();
 
 const settingsPanel = byId('settings-panel');
 const shortcutsPanel = byId('shortcuts-panel');
@@ -130,7 +134,7 @@ function keyboardShortcut(event) {
   if (recordingAction === null) return;
   event.preventDefault();
   event.stopImmediatePropagation();
-  if (MODIFIER_KEYS.includes(event.key)) return;
+  if (MODIFIER_KEYS.includes(event.key) || WIN_KEY_CODES.includes(event.code)) return;
 
   const key = shortcutKey(event);
   if (key === null) {
@@ -141,7 +145,7 @@ function keyboardShortcut(event) {
   if (event.ctrlKey) modifiers.push('Ctrl');
   if (event.altKey) modifiers.push('Alt');
   if (event.shiftKey) modifiers.push('Shift');
-  if (event.metaKey) modifiers.push('Win');
+  if (event.metaKey || winKeysHeld.size > 0) modifiers.push('Win');
   if (modifiers.length === 0) {
     notify('Add Ctrl, Alt, Shift or Win', true);
     return;
@@ -162,9 +166,19 @@ function hidePanels() {
   shortcutsPanel.hidden = true;
 }
 
+function trackWinKey(event) {
+  if (!WIN_KEY_CODES.includes(event.code)) return;
+  if (event.type === 'keydown') winKeysHeld.add(event.code);
+  else winKeysHeld.delete(event.code);
+}
+
+window.addEventListener('keyup', trackWinKey, true);
+// A key let go while another window has the keyboard never reports its keyup here.
+window.addEventListener('blur', () => winKeysHeld.clear());
 window.addEventListener(
   'keydown',
   (event) => {
+    trackWinKey(event);
     if (event.key === 'Escape' && recordingAction === null) hidePanels();
     keyboardShortcut(event);
   },

@@ -1,9 +1,11 @@
-"""The global shortcuts on the real X server: each default starts its tool, also with NumLock and
-CapsLock on; holding one down starts one capture; a shortcut changed with the main page's
-recorder works at once and the old one no longer does; a combination another client holds
+"""The global shortcuts on the real X server: each default starts its tool, also with NumLock,
+CapsLock and a ScrollLock put on a modifier on; holding one down starts one capture; a shortcut
+changed with the main page's recorder works at once and the old one no longer does; the recorder
+takes the keys pressed (Ctrl+Shift+1 is not Ctrl+Shift+!); a combination another client holds
 first leaves the others working. Every page reports its address when it loads, so an overlay
 tells its tool through its mode."""
 
+import json
 import os
 import subprocess
 import sys
@@ -12,7 +14,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "lib"))
 from pictavo_e2e import Session, check, main, wait_until  # noqa: E402
-from x_keys import CONTROL, LOCK, MOD2, SHIFT, XKeys  # noqa: E402
+from x_keys import CONTROL, LOCK, MOD2, MOD3, SHIFT, XKeys  # noqa: E402
 
 REPORT_PAGE = "report('page', location.pathname + location.search);\n"
 PREVIEW = "/preview.html"
@@ -95,6 +97,24 @@ def fires_with_numlock_and_capslock_on():
         keys.close()
 
 
+def fires_with_scroll_lock_on():
+    with Session("shortcuts-scroll-lock") as s:
+        # Xvfb's own map leaves Scroll Lock off every modifier; many desktops put it on one.
+        s.x(["xmodmap", "-e", "add mod3 = Scroll_Lock"], check_result=True)
+        modifiers = s.x(["xmodmap", "-pm"])
+        check(any(line.startswith("mod3") and "Scroll_Lock" in line for line in modifiers.splitlines()), modifiers)
+        program = s.start_probe(REPORT_PAGE)
+        warm_up(s, program)
+        keys = XKeys(s.display)
+        s.xdotool("key", "Scroll_Lock")
+        wait_until(lambda: keys.modifier_state() & MOD3, 5, what="ScrollLock on")
+        press_and_wait(s, program, "ctrl+shift+2", overlay("region"))
+        s.xdotool("key", "Num_Lock")
+        wait_until(lambda: keys.modifier_state() & MOD2, 5, what="NumLock on")
+        press_and_wait(s, program, "ctrl+shift+3", overlay("window"))
+        keys.close()
+
+
 def holding_down_starts_one_capture():
     with Session("shortcuts-hold") as s:
         # This server repeats a held key: a client of our own sees the repeats of a hold as long
@@ -167,6 +187,43 @@ if (location.pathname === '/index.html') {
         no_more_loads(program, overlay("variable"), 1, lambda: program.alive())
 
 
+def recorder_takes_the_keys_pressed():
+    script = REPORT_PAGE + """
+if (location.pathname === '/index.html') {
+  const pause = () => new Promise((done) => setTimeout(done, 50));
+  const entry = (action) => document.querySelector(`[data-record-action="${action}"]`);
+  while (!entry('region') || entry('region').textContent !== 'Ctrl+Alt+9') await pause();
+  document.querySelector('#shortcuts-open').click();
+  for (const [action, expected] of [['region', 'Ctrl+Shift+1'], ['magnifier', 'Alt+Shift+Win+K']]) {
+    entry(action).click();
+    report('recording-' + action, entry(action).textContent);
+    // The list is drawn anew with the answer.
+    while (!entry(action) || entry(action).textContent !== expected) await pause();
+    report('recorded-' + action, entry(action).textContent);
+  }
+}
+"""
+    with Session("shortcuts-recorder-keys", wm=True) as s:
+        # The default Ctrl+Shift+1 moved away, so that the recorder can give it back.
+        os.makedirs(s.config_folder)
+        with open(s.settings_path, "w", encoding="utf-8") as f:
+            json.dump({"shortcuts": {"region": "Ctrl+Alt+9"}}, f)
+        program = s.start_probe(script, env={"PICTAVO_E2E_REAL_PAGES": "1"})
+        program.wait_report("recording-region", 60)
+        s.xdotool("windowactivate", "--sync", s.wait_window())
+        s.xdotool("key", "ctrl+shift+1")
+        program.wait_report("recorded-region")
+        program.wait_report("recording-magnifier")
+        s.xdotool("key", "shift+alt+super+k")
+        program.wait_report("recorded-magnifier")
+        shortcuts = s.settings()["shortcuts"]
+        check(shortcuts["region"] == "Ctrl+Shift+1" and shortcuts["magnifier"] == "Alt+Shift+Win+K",
+              "settings: %r" % shortcuts)
+        press_and_wait(s, program, "ctrl+shift+1", overlay("variable"))
+        press_and_wait(s, program, "super+alt+shift+k", overlay("magnifier"))
+        check(program.alive(), "Pictavo ended:\n" + program.stderr())
+
+
 def held_by_another_client():
     with Session("shortcuts-taken") as s:
         grabber = Grabber(s, "2", CONTROL | SHIFT)
@@ -185,8 +242,10 @@ def held_by_another_client():
 CASES = {
     "each_default_starts_its_tool": each_default_starts_its_tool,
     "fires_with_numlock_and_capslock_on": fires_with_numlock_and_capslock_on,
+    "fires_with_scroll_lock_on": fires_with_scroll_lock_on,
     "holding_down_starts_one_capture": holding_down_starts_one_capture,
     "changed_with_the_recorder": changed_with_the_recorder,
+    "recorder_takes_the_keys_pressed": recorder_takes_the_keys_pressed,
     "held_by_another_client": held_by_another_client,
 }
 

@@ -434,15 +434,14 @@ describe('shortcut recorder', () => {
   }
   const entry = (app, action) => app.page.locator(`[data-record-action="${action}"]`);
   const isRecording = (app, action) => entry(app, action).evaluate((b) => b.classList.contains('recording'));
-  // A key name for the test keyboard, or a KeyboardEvent's fields for a key it cannot type (or
-  // another layout's): sent to the focused element as that layout's browser would.
+  // A key name for the test keyboard, or a KeyboardEvent's fields (and its `type`, keydown when
+  // left out) for a key it cannot type or another engine's or layout's event: sent to the
+  // focused element as that browser would.
   async function press(app, key) {
     if (typeof key === 'string') return app.page.keyboard.press(key);
     return app.page.evaluate(
-      (init) =>
-        document.activeElement.dispatchEvent(
-          new KeyboardEvent('keydown', { ...init, bubbles: true, cancelable: true }),
-        ),
+      ({ type = 'keydown', ...init }) =>
+        document.activeElement.dispatchEvent(new KeyboardEvent(type, { ...init, bubbles: true, cancelable: true })),
       key,
     );
   }
@@ -533,6 +532,38 @@ describe('shortcut recorder', () => {
 
       await app.page.keyboard.press('Control+Shift+KeyW');
       assert.deepEqual((await app.waitForCall('set_shortcut'))[0].args, { action: 'window', shortcut: 'Ctrl+Shift+W' });
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('a Win key held counts where the engine sets no flag for it, until it is let go', async () => {
+    const app = await openRecorder();
+    try {
+      let sent = 0;
+      const recorded = async (expected) => {
+        sent += 1;
+        const calls = await app.waitForCall('set_shortcut', sent);
+        assert.deepEqual(calls[sent - 1].args, { action: 'magnifier', shortcut: expected });
+      };
+      // WebKitGTK's events: the key is "Super", and the K pressed with it has no metaKey.
+      await entry(app, 'magnifier').click();
+      await press(app, { key: 'Super', code: 'OSLeft' });
+      assert.equal((await toast(app)).visible, false, 'the Win key alone was refused');
+      await press(app, { key: 'K', code: 'KeyK', altKey: true, shiftKey: true });
+      await recorded('Alt+Shift+Win+K');
+
+      await entry(app, 'magnifier').click();
+      await press(app, { type: 'keyup', key: 'Super', code: 'OSLeft' });
+      await press(app, { key: 'k', code: 'KeyK', altKey: true });
+      await recorded('Alt+K');
+
+      // Let go while another window had the keyboard.
+      await entry(app, 'magnifier').click();
+      await press(app, { key: 'Super', code: 'OSRight' });
+      await app.page.evaluate(() => window.dispatchEvent(new Event('blur')));
+      await press(app, { key: 'k', code: 'KeyK', ctrlKey: true });
+      await recorded('Ctrl+K');
     } finally {
       await app.close();
     }
