@@ -1,5 +1,5 @@
 """The global shortcuts on the real X server: each default starts its tool, also with NumLock,
-CapsLock and a ScrollLock put on a modifier on; holding one down starts one capture; a shortcut
+CapsLock and a ScrollLock put on a modifier (also after the start) on; holding one down starts one capture; a shortcut
 changed with the main page's recorder works at once and the old one no longer does; the recorder
 takes the keys pressed (Ctrl+Shift+1 is not Ctrl+Shift+!); a combination another client holds
 first leaves the others working. Every page reports its address when it loads, so an overlay
@@ -42,19 +42,25 @@ def press_and_wait(s, program, keys, page, timeout=30):
     wait_loads(program, page, before + 1, timeout)
 
 
-def warm_up(s, program):
-    """Waits until the shortcuts are registered: the last of the seven (the magnifier) opens its
-    overlay. A press that comes too early reaches the window under the pointer instead."""
-    wait_loads(program, "/index.html", 1, 60)
-    deadline = time.monotonic() + 60
+def press_until(s, program, keys, page, timeout=60):
+    """Presses the keys until they open the page, for a grab that is made a little later. A
+    press that comes too early reaches the window under the pointer instead."""
+    deadline = time.monotonic() + timeout
     while True:
-        before = loads(program, overlay("magnifier"))
-        s.xdotool("key", "ctrl+shift+m")
+        before = loads(program, page)
+        s.xdotool("key", keys)
         try:
-            wait_loads(program, overlay("magnifier"), before + 1, 5)
+            wait_loads(program, page, before + 1, 5)
             return
         except AssertionError:
-            check(time.monotonic() < deadline, "the magnifier shortcut never worked:\n" + program.stderr())
+            check(time.monotonic() < deadline, "%s never opened %s:\n%s" % (keys, page, program.stderr()))
+
+
+def warm_up(s, program):
+    """Waits until the shortcuts are registered: the last of the seven (the magnifier) opens its
+    overlay."""
+    wait_loads(program, "/index.html", 1, 60)
+    press_until(s, program, "ctrl+shift+m", overlay("magnifier"))
 
 
 def no_more_loads(program, page, count, after):
@@ -97,12 +103,16 @@ def fires_with_numlock_and_capslock_on():
         keys.close()
 
 
+def put_scroll_lock_on_mod3(s):
+    # Xvfb's own map leaves Scroll Lock off every modifier; many desktops put it on one.
+    s.x(["xmodmap", "-e", "add mod3 = Scroll_Lock"], check_result=True)
+    modifiers = s.x(["xmodmap", "-pm"])
+    check(any(line.startswith("mod3") and "Scroll_Lock" in line for line in modifiers.splitlines()), modifiers)
+
+
 def fires_with_scroll_lock_on():
     with Session("shortcuts-scroll-lock") as s:
-        # Xvfb's own map leaves Scroll Lock off every modifier; many desktops put it on one.
-        s.x(["xmodmap", "-e", "add mod3 = Scroll_Lock"], check_result=True)
-        modifiers = s.x(["xmodmap", "-pm"])
-        check(any(line.startswith("mod3") and "Scroll_Lock" in line for line in modifiers.splitlines()), modifiers)
+        put_scroll_lock_on_mod3(s)
         program = s.start_probe(REPORT_PAGE)
         warm_up(s, program)
         keys = XKeys(s.display)
@@ -113,6 +123,19 @@ def fires_with_scroll_lock_on():
         wait_until(lambda: keys.modifier_state() & MOD2, 5, what="NumLock on")
         press_and_wait(s, program, "ctrl+shift+3", overlay("window"))
         keys.close()
+
+
+def follows_a_lock_key_put_on_a_modifier_later():
+    with Session("shortcuts-scroll-lock-later") as s:
+        program = s.start_probe(REPORT_PAGE)
+        warm_up(s, program)
+        put_scroll_lock_on_mod3(s)
+        keys = XKeys(s.display)
+        s.xdotool("key", "Scroll_Lock")
+        wait_until(lambda: keys.modifier_state() & MOD3, 5, what="ScrollLock on")
+        keys.close()
+        # The program hears of the new map on its own time.
+        press_until(s, program, "ctrl+shift+2", overlay("region"), timeout=20)
 
 
 def holding_down_starts_one_capture():
@@ -243,6 +266,7 @@ CASES = {
     "each_default_starts_its_tool": each_default_starts_its_tool,
     "fires_with_numlock_and_capslock_on": fires_with_numlock_and_capslock_on,
     "fires_with_scroll_lock_on": fires_with_scroll_lock_on,
+    "follows_a_lock_key_put_on_a_modifier_later": follows_a_lock_key_put_on_a_modifier_later,
     "holding_down_starts_one_capture": holding_down_starts_one_capture,
     "changed_with_the_recorder": changed_with_the_recorder,
     "recorder_takes_the_keys_pressed": recorder_takes_the_keys_pressed,
