@@ -58,7 +58,8 @@ TEST(X11KeyGrabs, EveryKeyOfAShortcutHasItsUnshiftedKeysym) {
   for (std::uint32_t digit = '0'; digit <= '9'; ++digit) EXPECT_EQ(x_keysym(digit), XK_0 + (digit - '0'));
   for (std::uint32_t letter = 'A'; letter <= 'Z'; ++letter) EXPECT_EQ(x_keysym(letter), XK_a + (letter - 'A'));
   for (std::uint32_t n = 0; n < 12; ++n) EXPECT_EQ(x_keysym(kKeyF1 + n), XK_F1 + n);
-  for (std::uint32_t other : {0x2Fu, 0x3Au, 0x40u, 0x5Bu, 0x61u, 0x6Fu, 0x7Cu}) EXPECT_EQ(x_keysym(other), Keysym{NoSymbol});
+  for (std::uint32_t other : {0x2Fu, 0x3Au, 0x40u, 0x5Bu, 0x61u, 0x6Fu, 0x7Cu})
+    EXPECT_EQ(x_keysym(other), Keysym{NoSymbol});
   EXPECT_EQ(x_modifier_mask(kModControl | kModAlt | kModShift | kModWin | kModNoRepeat),
             unsigned(ControlMask | Mod1Mask | ShiftMask | Mod4Mask));
 }
