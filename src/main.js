@@ -4,6 +4,9 @@
 
 const TOAST_TIME = 2600;
 const MODIFIER_KEYS = ['Control', 'Shift', 'Alt', 'Meta'];
+// The Win keys by their place. WebKitGTK names them "Super" and sets no flag for them on the
+// keys pressed with them, so the page keeps count of the ones held itself.
+const WIN_KEY_CODES = ['MetaLeft', 'MetaRight', 'OSLeft', 'OSRight'];
 
 // Labels are keys of the translation table, except the two names kept in English.
 const shortcutActions = [
@@ -18,6 +21,7 @@ const shortcutActions = [
 
 let settings;
 let recordingAction = null;
+const winKeysHeld = new Set();
 
 const settingsPanel = byId('settings-panel');
 const shortcutsPanel = byId('shortcuts-panel');
@@ -111,14 +115,29 @@ function stopRecording() {
   resetEntries();
 }
 
+// The key as the shortcut thread grabs it. Digits and function keys come from the key's place,
+// so that Shift+1 stays 1 whatever the layout prints there; the keypad's digits are other keys
+// and are refused. A letter is the layout's own letter on the key (AZERTY's A is the key where
+// US keyboards have Q), and the letter of the key's place only when the key gives none (another
+// script, or AltGr turning it into a symbol).
+function shortcutKey(event) {
+  const code = String(event.code);
+  const placed = /^(?:Digit([0-9])|(F(?:[1-9]|1[0-2])))$/.exec(code);
+  if (placed) return placed[1] || placed[2];
+  const letter = String(event.key).toUpperCase();
+  if (/^[A-Z]$/.test(letter)) return letter;
+  const place = /^Key([A-Z])$/.exec(code);
+  return place ? place[1] : null;
+}
+
 function keyboardShortcut(event) {
   if (recordingAction === null) return;
   event.preventDefault();
   event.stopImmediatePropagation();
-  if (MODIFIER_KEYS.includes(event.key)) return;
+  if (MODIFIER_KEYS.includes(event.key) || WIN_KEY_CODES.includes(event.code)) return;
 
-  const key = String(event.key).toUpperCase();
-  if (!/^([A-Z0-9]|F([1-9]|1[0-2]))$/.test(key)) {
+  const key = shortcutKey(event);
+  if (key === null) {
     notify('Use A-Z, 0-9 or F1-F12', true);
     return;
   }
@@ -126,7 +145,7 @@ function keyboardShortcut(event) {
   if (event.ctrlKey) modifiers.push('Ctrl');
   if (event.altKey) modifiers.push('Alt');
   if (event.shiftKey) modifiers.push('Shift');
-  if (event.metaKey) modifiers.push('Win');
+  if (event.metaKey || winKeysHeld.size > 0) modifiers.push('Win');
   if (modifiers.length === 0) {
     notify('Add Ctrl, Alt, Shift or Win', true);
     return;
@@ -147,9 +166,19 @@ function hidePanels() {
   shortcutsPanel.hidden = true;
 }
 
+function trackWinKey(event) {
+  if (!WIN_KEY_CODES.includes(event.code)) return;
+  if (event.type === 'keydown') winKeysHeld.add(event.code);
+  else winKeysHeld.delete(event.code);
+}
+
+window.addEventListener('keyup', trackWinKey, true);
+// A key let go while another window has the keyboard never reports its keyup here.
+window.addEventListener('blur', () => winKeysHeld.clear());
 window.addEventListener(
   'keydown',
   (event) => {
+    trackWinKey(event);
     if (event.key === 'Escape' && recordingAction === null) hidePanels();
     keyboardShortcut(event);
   },

@@ -1,9 +1,11 @@
-"""The global shortcuts on the real X server: each default starts its tool, also with NumLock and
-CapsLock on; holding one down starts one capture; a shortcut changed with the main page's
-recorder works at once and the old one no longer does; a combination another client holds
+"""The global shortcuts on the real X server: each default starts its tool, also with NumLock,
+CapsLock and a ScrollLock put on a modifier (also after the start) on; holding one down starts one capture; a shortcut
+changed with the main page's recorder works at once and the old one no longer does; the recorder
+takes the keys pressed (Ctrl+Shift+1 is not Ctrl+Shift+!); a combination another client holds
 first leaves the others working. Every page reports its address when it loads, so an overlay
 tells its tool through its mode."""
 
+import json
 import os
 import subprocess
 import sys
@@ -12,7 +14,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "lib"))
 from pictavo_e2e import Session, check, main, wait_until  # noqa: E402
-from x_keys import CONTROL, LOCK, MOD2, SHIFT, XKeys  # noqa: E402
+from x_keys import CONTROL, LOCK, MOD2, MOD3, SHIFT, XKeys  # noqa: E402
 
 REPORT_PAGE = "report('page', location.pathname + location.search);\n"
 PREVIEW = "/preview.html"
@@ -40,19 +42,25 @@ def press_and_wait(s, program, keys, page, timeout=30):
     wait_loads(program, page, before + 1, timeout)
 
 
-def warm_up(s, program):
-    """Waits until the shortcuts are registered: the last of the seven (the magnifier) opens its
-    overlay. A press that comes too early reaches the window under the pointer instead."""
-    wait_loads(program, "/index.html", 1, 60)
-    deadline = time.monotonic() + 60
+def press_until(s, program, keys, page, timeout=60):
+    """Presses the keys until they open the page, for a grab that is made a little later. A
+    press that comes too early reaches the window under the pointer instead."""
+    deadline = time.monotonic() + timeout
     while True:
-        before = loads(program, overlay("magnifier"))
-        s.xdotool("key", "ctrl+shift+m")
+        before = loads(program, page)
+        s.xdotool("key", keys)
         try:
-            wait_loads(program, overlay("magnifier"), before + 1, 5)
+            wait_loads(program, page, before + 1, 5)
             return
         except AssertionError:
-            check(time.monotonic() < deadline, "the magnifier shortcut never worked:\n" + program.stderr())
+            check(time.monotonic() < deadline, "%s never opened %s:\n%s" % (keys, page, program.stderr()))
+
+
+def warm_up(s, program):
+    """Waits until the shortcuts are registered: the last of the seven (the magnifier) opens its
+    overlay."""
+    wait_loads(program, "/index.html", 1, 60)
+    press_until(s, program, "ctrl+shift+m", overlay("magnifier"))
 
 
 def no_more_loads(program, page, count, after):
@@ -93,6 +101,41 @@ def fires_with_numlock_and_capslock_on():
         wait_until(lambda: not keys.modifier_state() & MOD2, 5, what="NumLock off")
         press_and_wait(s, program, "ctrl+shift+3", overlay("window"))
         keys.close()
+
+
+def put_scroll_lock_on_mod3(s):
+    # Xvfb's own map leaves Scroll Lock off every modifier; many desktops put it on one.
+    s.x(["xmodmap", "-e", "add mod3 = Scroll_Lock"], check_result=True)
+    modifiers = s.x(["xmodmap", "-pm"])
+    check(any(line.startswith("mod3") and "Scroll_Lock" in line for line in modifiers.splitlines()), modifiers)
+
+
+def fires_with_scroll_lock_on():
+    with Session("shortcuts-scroll-lock") as s:
+        put_scroll_lock_on_mod3(s)
+        program = s.start_probe(REPORT_PAGE)
+        warm_up(s, program)
+        keys = XKeys(s.display)
+        s.xdotool("key", "Scroll_Lock")
+        wait_until(lambda: keys.modifier_state() & MOD3, 5, what="ScrollLock on")
+        press_and_wait(s, program, "ctrl+shift+2", overlay("region"))
+        s.xdotool("key", "Num_Lock")
+        wait_until(lambda: keys.modifier_state() & MOD2, 5, what="NumLock on")
+        press_and_wait(s, program, "ctrl+shift+3", overlay("window"))
+        keys.close()
+
+
+def follows_a_lock_key_put_on_a_modifier_later():
+    with Session("shortcuts-scroll-lock-later") as s:
+        program = s.start_probe(REPORT_PAGE)
+        warm_up(s, program)
+        put_scroll_lock_on_mod3(s)
+        keys = XKeys(s.display)
+        s.xdotool("key", "Scroll_Lock")
+        wait_until(lambda: keys.modifier_state() & MOD3, 5, what="ScrollLock on")
+        keys.close()
+        # The program hears of the new map on its own time.
+        press_until(s, program, "ctrl+shift+2", overlay("region"), timeout=20)
 
 
 def holding_down_starts_one_capture():
@@ -167,6 +210,43 @@ if (location.pathname === '/index.html') {
         no_more_loads(program, overlay("variable"), 1, lambda: program.alive())
 
 
+def recorder_takes_the_keys_pressed():
+    script = REPORT_PAGE + """
+if (location.pathname === '/index.html') {
+  const pause = () => new Promise((done) => setTimeout(done, 50));
+  const entry = (action) => document.querySelector(`[data-record-action="${action}"]`);
+  while (!entry('region') || entry('region').textContent !== 'Ctrl+Alt+9') await pause();
+  document.querySelector('#shortcuts-open').click();
+  for (const [action, expected] of [['region', 'Ctrl+Shift+1'], ['magnifier', 'Alt+Shift+Win+K']]) {
+    entry(action).click();
+    report('recording-' + action, entry(action).textContent);
+    // The list is drawn anew with the answer.
+    while (!entry(action) || entry(action).textContent !== expected) await pause();
+    report('recorded-' + action, entry(action).textContent);
+  }
+}
+"""
+    with Session("shortcuts-recorder-keys", wm=True) as s:
+        # The default Ctrl+Shift+1 moved away, so that the recorder can give it back.
+        os.makedirs(s.config_folder)
+        with open(s.settings_path, "w", encoding="utf-8") as f:
+            json.dump({"shortcuts": {"region": "Ctrl+Alt+9"}}, f)
+        program = s.start_probe(script, env={"PICTAVO_E2E_REAL_PAGES": "1"})
+        program.wait_report("recording-region", 60)
+        s.xdotool("windowactivate", "--sync", s.wait_window())
+        s.xdotool("key", "ctrl+shift+1")
+        program.wait_report("recorded-region")
+        program.wait_report("recording-magnifier")
+        s.xdotool("key", "shift+alt+super+k")
+        program.wait_report("recorded-magnifier")
+        shortcuts = s.settings()["shortcuts"]
+        check(shortcuts["region"] == "Ctrl+Shift+1" and shortcuts["magnifier"] == "Alt+Shift+Win+K",
+              "settings: %r" % shortcuts)
+        press_and_wait(s, program, "ctrl+shift+1", overlay("variable"))
+        press_and_wait(s, program, "super+alt+shift+k", overlay("magnifier"))
+        check(program.alive(), "Pictavo ended:\n" + program.stderr())
+
+
 def held_by_another_client():
     with Session("shortcuts-taken") as s:
         grabber = Grabber(s, "2", CONTROL | SHIFT)
@@ -185,8 +265,11 @@ def held_by_another_client():
 CASES = {
     "each_default_starts_its_tool": each_default_starts_its_tool,
     "fires_with_numlock_and_capslock_on": fires_with_numlock_and_capslock_on,
+    "fires_with_scroll_lock_on": fires_with_scroll_lock_on,
+    "follows_a_lock_key_put_on_a_modifier_later": follows_a_lock_key_put_on_a_modifier_later,
     "holding_down_starts_one_capture": holding_down_starts_one_capture,
     "changed_with_the_recorder": changed_with_the_recorder,
+    "recorder_takes_the_keys_pressed": recorder_takes_the_keys_pressed,
     "held_by_another_client": held_by_another_client,
 }
 

@@ -434,8 +434,19 @@ describe('shortcut recorder', () => {
   }
   const entry = (app, action) => app.page.locator(`[data-record-action="${action}"]`);
   const isRecording = (app, action) => entry(app, action).evaluate((b) => b.classList.contains('recording'));
+  // A key name for the test keyboard, or a KeyboardEvent's fields (and its `type`, keydown when
+  // left out) for a key it cannot type or another engine's or layout's event: sent to the
+  // focused element as that browser would.
+  async function press(app, key) {
+    if (typeof key === 'string') return app.page.keyboard.press(key);
+    return app.page.evaluate(
+      ({ type = 'keydown', ...init }) =>
+        document.activeElement.dispatchEvent(new KeyboardEvent(type, { ...init, bubbles: true, cancelable: true })),
+      key,
+    );
+  }
 
-  test('valid combinations are sent in Ctrl, Alt, Shift, Win order with the key upper-cased', async () => {
+  test('valid combinations are sent in Ctrl, Alt, Shift, Win order with the key the user pressed', async () => {
     const app = await openRecorder();
     try {
       const cases = [
@@ -447,15 +458,26 @@ describe('shortcut recorder', () => {
         [['Alt+Shift+F12'], 'Alt+Shift+F12'],
         [['Control+Alt+Digit7'], 'Ctrl+Alt+7'],
         [['Meta+Alt+z'], 'Alt+Win+Z'],
+        // The key on the keyboard, not what Shift or the layout makes of it.
+        [['Control+Shift+Digit1'], 'Ctrl+Shift+1'], // the key reads "!"
+        [['Shift+Alt+Meta+KeyK'], 'Alt+Shift+Win+K'],
+        [[{ key: '&', code: 'Digit1', ctrlKey: true }], 'Ctrl+1'], // AZERTY's digit row
+        [[{ key: '(', code: 'Digit9', shiftKey: true, altKey: true }], 'Alt+Shift+9'],
+        [[{ key: 'q', code: 'KeyA', ctrlKey: true }], 'Ctrl+Q'], // AZERTY's Q, where US has A
+        [[{ key: 'M', code: 'Semicolon', ctrlKey: true, shiftKey: true }], 'Ctrl+Shift+M'], // AZERTY's M
+        [[{ key: 'ф', code: 'KeyA', ctrlKey: true }], 'Ctrl+A'], // another script
+        [[{ key: '€', code: 'KeyE', ctrlKey: true, altKey: true }], 'Ctrl+Alt+E'], // AltGr's symbol
+        [[{ key: 'F7', code: 'F7', shiftKey: true }], 'Shift+F7'],
       ];
       let sent = 0;
       for (const [keys, expected] of cases) {
         await entry(app, 'fixed_region').click();
         assert.equal(await entry(app, 'fixed_region').textContent(), 'Press keys…');
-        for (const key of keys) await app.page.keyboard.press(key);
+        for (const key of keys) await press(app, key);
+        const name = JSON.stringify(keys);
         if (expected === null) {
-          assert.equal(await isRecording(app, 'fixed_region'), true, `${keys} ended the recording`);
-          assert.equal((await toast(app)).visible, false, `${keys} showed a toast`);
+          assert.equal(await isRecording(app, 'fixed_region'), true, `${name} ended the recording`);
+          assert.equal((await toast(app)).visible, false, `${name} showed a toast`);
           assert.equal((await app.calls('set_shortcut')).length, sent);
           await app.page.click('#shortcuts-close');
           await app.page.click('#shortcuts-open');
@@ -463,7 +485,7 @@ describe('shortcut recorder', () => {
         }
         sent += 1;
         const calls = await app.waitForCall('set_shortcut', sent);
-        assert.deepEqual(calls[sent - 1].args, { action: 'fixed_region', shortcut: expected }, keys.join(' '));
+        assert.deepEqual(calls[sent - 1].args, { action: 'fixed_region', shortcut: expected }, name);
         await app.page.waitForFunction(() => document.querySelector('#toast').textContent === 'Shortcut updated');
         await clearToast(app);
       }
@@ -486,22 +508,16 @@ describe('shortcut recorder', () => {
         ['Control+Enter', useKeys],
         ['Control+ArrowUp', useKeys],
         ['Control+Minus', useKeys],
-        ['Control+Shift+Digit1', useKeys], // Shift+1 is "!" on this layout
+        ['Control+Numpad1', useKeys], // the keypad's 1 is not the 1 key
+        [{ key: '1', code: 'Numpad1', ctrlKey: true, shiftKey: true }, useKeys],
+        [{ key: "'", code: 'Quote', ctrlKey: true }, useKeys],
         ['Space', useKeys],
       ];
       await entry(app, 'window').click();
       const focused = await app.page.evaluate(() => document.activeElement.dataset.recordAction);
       for (const [key, message] of cases) {
         await clearToast(app);
-        if (typeof key === 'string') await app.page.keyboard.press(key);
-        else
-          await app.page.evaluate(
-            (init) =>
-              document.activeElement.dispatchEvent(
-                new KeyboardEvent('keydown', { ...init, bubbles: true, cancelable: true }),
-              ),
-            key,
-          );
+        await press(app, key);
         const name = JSON.stringify(key);
         assert.deepEqual(await toast(app), { text: message, visible: true, error: true }, name);
         assert.equal(await isRecording(app, 'window'), true, `${name} ended the recording`);
@@ -516,6 +532,38 @@ describe('shortcut recorder', () => {
 
       await app.page.keyboard.press('Control+Shift+KeyW');
       assert.deepEqual((await app.waitForCall('set_shortcut'))[0].args, { action: 'window', shortcut: 'Ctrl+Shift+W' });
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('a Win key held counts where the engine sets no flag for it, until it is let go', async () => {
+    const app = await openRecorder();
+    try {
+      let sent = 0;
+      const recorded = async (expected) => {
+        sent += 1;
+        const calls = await app.waitForCall('set_shortcut', sent);
+        assert.deepEqual(calls[sent - 1].args, { action: 'magnifier', shortcut: expected });
+      };
+      // WebKitGTK's events: the key is "Super", and the K pressed with it has no metaKey.
+      await entry(app, 'magnifier').click();
+      await press(app, { key: 'Super', code: 'OSLeft' });
+      assert.equal((await toast(app)).visible, false, 'the Win key alone was refused');
+      await press(app, { key: 'K', code: 'KeyK', altKey: true, shiftKey: true });
+      await recorded('Alt+Shift+Win+K');
+
+      await entry(app, 'magnifier').click();
+      await press(app, { type: 'keyup', key: 'Super', code: 'OSLeft' });
+      await press(app, { key: 'k', code: 'KeyK', altKey: true });
+      await recorded('Alt+K');
+
+      // Let go while another window had the keyboard.
+      await entry(app, 'magnifier').click();
+      await press(app, { key: 'Super', code: 'OSRight' });
+      await app.page.evaluate(() => window.dispatchEvent(new Event('blur')));
+      await press(app, { key: 'k', code: 'KeyK', ctrlKey: true });
+      await recorded('Ctrl+K');
     } finally {
       await app.close();
     }

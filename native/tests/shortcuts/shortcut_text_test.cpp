@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace pictavo {
 namespace {
 
@@ -28,6 +32,33 @@ TEST(ShortcutText, AcceptedTextsNameTheirCombination) {
     ASSERT_TRUE(parsed) << c.text;
     EXPECT_EQ(*parsed, c.combination) << c.text;
   }
+}
+
+// Every text the main page's recorder can send: one or more modifiers in the order Ctrl, Alt,
+// Shift, Win, then a letter, a digit or F1 to F12; each is accepted and names its combination.
+TEST(ShortcutText, EveryRecordedTextIsAcceptedAndRegistrable) {
+  const std::pair<const char*, std::uint32_t> modifiers[] = {{"Ctrl", C}, {"Alt", A}, {"Shift", S}, {"Win", W}};
+  std::vector<std::pair<std::string, std::uint32_t>> keys;
+  for (char c = 'A'; c <= 'Z'; ++c) keys.emplace_back(std::string(1, c), static_cast<std::uint32_t>(c));
+  for (char c = '0'; c <= '9'; ++c) keys.emplace_back(std::string(1, c), static_cast<std::uint32_t>(c));
+  for (std::uint32_t n = 1; n <= 12; ++n) keys.emplace_back("F" + std::to_string(n), 0x6F + n);
+  int texts = 0;
+  for (unsigned held = 1; held < 16; ++held) {
+    std::string prefix;
+    std::uint32_t flags = N;
+    for (unsigned i = 0; i < 4; ++i) {
+      if ((held & (1u << i)) == 0) continue;
+      prefix += std::string(modifiers[i].first) + "+";
+      flags |= modifiers[i].second;
+    }
+    for (const auto& [name, code] : keys) {
+      std::string text = prefix + name;
+      EXPECT_TRUE(is_valid_shortcut_text(text)) << text;
+      EXPECT_EQ(parse_shortcut_text(text), (HotkeyCombination{flags, code})) << text;
+      ++texts;
+    }
+  }
+  EXPECT_EQ(texts, 15 * 48);
 }
 
 TEST(ShortcutText, RefusedTexts) {

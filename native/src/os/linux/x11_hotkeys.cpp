@@ -4,7 +4,6 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
@@ -26,6 +25,7 @@
 #include "base/posix/unique_fd.h"
 #include "os/hotkeys.h"
 #include "os/linux/key_repeat_filter.h"
+#include "os/linux/x11_key_grabs.h"
 
 namespace pictavo::os {
 
@@ -46,22 +46,6 @@ using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
 constexpr unsigned kCoreModifiers =
     ShiftMask | LockMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask;
-
-KeySym keysym_for(std::uint32_t key) {
-  if (key >= '0' && key <= '9') return XK_0 + (key - '0');
-  if (key >= 'A' && key <= 'Z') return XK_a + (key - 'A');  // the unshifted level
-  if (key >= kKeyF1 && key < kKeyF1 + 12) return XK_F1 + (key - kKeyF1);
-  return NoSymbol;
-}
-
-unsigned x_modifiers(std::uint32_t flags) {
-  unsigned mask = 0;
-  if (flags & kModControl) mask |= ControlMask;
-  if (flags & kModAlt) mask |= Mod1Mask;
-  if (flags & kModShift) mask |= ShiftMask;
-  if (flags & kModWin) mask |= Mod4Mask;
-  return mask;
-}
 
 class X11HotkeyListener : public HotkeyListener {
  public:
@@ -131,45 +115,40 @@ class X11HotkeyListener : public HotkeyListener {
     std::vector<unsigned> grabbed;  // the modifier states grabbed, one per lock-key state
   };
 
-  // NumLock's modifier bit and the repeat timing of the current keyboard.
+  // The lock keys' modifier bits and the repeat timing of the current keyboard.
   void read_keyboard() {
-    numlock_mask_ = 0;
-    KeyCode numlock = XKeysymToKeycode(display_.get(), XK_Num_Lock);
+    ModifierKeysyms keysyms;
     if (XModifierKeymap* map = XGetModifierMapping(display_.get())) {
-      for (int modifier = 0; modifier < 8 && numlock != 0; ++modifier) {
+      for (int modifier = 0; modifier < 8; ++modifier) {
         for (int i = 0; i < map->max_keypermod; ++i) {
-          if (map->modifiermap[modifier * map->max_keypermod + i] == numlock) numlock_mask_ = 1u << modifier;
+          KeyCode keycode = map->modifiermap[modifier * map->max_keypermod + i];
+          if (keycode == 0) continue;
+          for (int level = 0; level < 2; ++level) {
+            KeySym keysym = XkbKeycodeToKeysym(display_.get(), keycode, 0, level);
+            if (keysym != NoSymbol) keysyms[modifier].push_back(keysym);
+          }
         }
       }
       XFreeModifiermap(map);
     }
+    lock_mask_ = lock_modifier_mask(keysyms);
     unsigned delay = 660, interval = 40;
     if (!XkbGetAutoRepeatRate(display_.get(), XkbUseCoreKbd, &delay, &interval)) delay = 660, interval = 40;
     repeats_.set_max_gap(std::max(delay, interval) + 300);
   }
 
-  // The states to grab: the combination with every state of CapsLock and NumLock that a user
-  // may leave on.
-  std::vector<unsigned> lock_states(unsigned modifiers) const {
-    std::vector<unsigned> states;
-    for (unsigned locks : {0u, unsigned(LockMask), numlock_mask_, unsigned(LockMask) | numlock_mask_}) {
-      unsigned state = modifiers | locks;
-      if (std::find(states.begin(), states.end(), state) == states.end()) states.push_back(state);
-    }
-    return states;
-  }
-
   Result<Registration> grab(HotkeyCombination combination) {
-    KeySym keysym = keysym_for(combination.key);
+    KeySym keysym = x_keysym(combination.key);
     KeyCode keycode = keysym == NoSymbol ? 0 : XKeysymToKeycode(display_.get(), keysym);
     if (keycode == 0) return make_error("The key is not on the keyboard");
-    Registration registration{combination, keycode, x_modifiers(combination.modifiers), {}};
+    Registration registration{combination, keycode, x_modifier_mask(combination.modifiers), {}};
     for (const auto& [id, other] : registrations_) {
       if (other.keycode == keycode && other.modifiers == registration.modifiers) {
         return make_error("The combination is registered already");
       }
     }
-    auto states = lock_states(registration.modifiers);
+    // Every state of the lock keys that a user may leave on.
+    auto states = lock_variants(registration.modifiers, lock_mask_);
     std::vector<xcb_void_cookie_t> cookies;
     cookies.reserve(states.size());
     for (unsigned state : states) {
@@ -187,7 +166,7 @@ class X11HotkeyListener : public HotkeyListener {
       }
     }
     if (refused) {
-      // All lock states or none, so that the hotkey does not work only with NumLock off.
+      // All lock states or none, so that the hotkey does not work only with the locks off.
       ungrab(registration);
       return make_error("The combination is held by another program");
     }
@@ -204,16 +183,16 @@ class X11HotkeyListener : public HotkeyListener {
     registration.grabbed.clear();
   }
 
-  // After a change of the keyboard mapping, the keys may sit on other keycodes and NumLock on
-  // another modifier: grab again what moved.
+  // After a change of the keyboard mapping, the keys may sit on other keycodes and the lock keys
+  // on other modifiers: grab again what moved.
   void follow_mapping() {
-    unsigned old_numlock = numlock_mask_;
+    unsigned old_locks = lock_mask_;
     read_keyboard();
     repeats_.clear();
     for (auto it = registrations_.begin(); it != registrations_.end();) {
       Registration& registration = it->second;
-      KeyCode keycode = XKeysymToKeycode(display_.get(), keysym_for(registration.combination.key));
-      if (keycode == registration.keycode && old_numlock == numlock_mask_) {
+      KeyCode keycode = XKeysymToKeycode(display_.get(), x_keysym(registration.combination.key));
+      if (keycode == registration.keycode && old_locks == lock_mask_) {
         ++it;
         continue;
       }
@@ -235,7 +214,7 @@ class X11HotkeyListener : public HotkeyListener {
       case KeyPress: {
         const auto& key = event.xkey;
         bool repeat = repeats_.press_is_repeat(key.keycode, static_cast<std::uint32_t>(key.time));
-        unsigned state = key.state & kCoreModifiers & ~(unsigned(LockMask) | numlock_mask_);
+        unsigned state = key.state & kCoreModifiers & ~lock_mask_;
         for (const auto& [id, registration] : registrations_) {
           if (registration.keycode != key.keycode || registration.modifiers != state) continue;
           if (repeat && (registration.combination.modifiers & kModNoRepeat)) return std::nullopt;
@@ -260,7 +239,7 @@ class X11HotkeyListener : public HotkeyListener {
   posix::UniqueFd wake_;
   std::shared_ptr<WakeDirectory> directory_;
   std::uint32_t thread_id_;
-  unsigned numlock_mask_ = 0;
+  unsigned lock_mask_ = LockMask;
   KeyRepeatFilter repeats_;
   std::map<int, Registration> registrations_;
 };
