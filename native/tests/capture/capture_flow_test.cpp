@@ -61,7 +61,8 @@ TEST(OverlayCapture, HidesOurWindowsFreezesTheMonitorAndCoversIt) {
 
   EXPECT_THAT(f.app.log,
               ElementsAre("main: set_taskbar_hidden on", "main: minimize", "main: hide", "preview: minimize",
-                          "preview: hide", "create_window capture overlay.html?mode=window", "capture: move_to -64,-10",
+                          "preview: hide", "wait_until_off_screen main preview",
+                          "create_window capture overlay.html?mode=window", "capture: move_to -64,-10",
                           "capture: resize 64x48 physical", "capture: show", "capture: focus"));
   EXPECT_EQ(f.screen->flushes, 1);
   ASSERT_EQ(f.screen->copies.size(), 1u);
@@ -108,6 +109,19 @@ TEST(OverlayCapture, HidesOurWindowsFreezesTheMonitorAndCoversIt) {
   EXPECT_EQ(bmp.substr(0, 2), "BM");
   EXPECT_FALSE(f.preview());
   EXPECT_EQ(f.sound->played, 0);
+}
+
+TEST(FullScreenCapture, ThePauseStartsOnlyOnceTheHiddenWindowsAreOffScreen) {
+  CaptureFixture f;
+  for (const char* label : {"ruler", "capture", "preview", "main"}) f.app.add_window(shell::WindowSpec{.label = label});
+  std::vector<std::string> log_at_flush;
+  f.screen->on_flush = [&] { log_at_flush = f.app.log; };
+  ASSERT_TRUE(capture_for_tool(f.app, "full").ok());
+  // The ruler stays on screen and is not waited for.
+  EXPECT_THAT(log_at_flush, ElementsAre("main: set_taskbar_hidden on", "main: minimize", "main: hide",
+                                        "preview: minimize", "preview: hide", "capture: minimize", "capture: hide",
+                                        "wait_until_off_screen main preview capture"));
+  ASSERT_EQ(f.screen->copies.size(), 1u);
 }
 
 TEST(FullScreenCapture, BecomesThePreviewAndLeavesTheOverlayAndCaptureAlone) {
@@ -247,7 +261,8 @@ TEST(OverlayCapture, AnOpenOverlayIsClosedAndGoneBeforeTheNewOneIsCreated) {
   f.app.deliver_posted();
   job.join();
   ASSERT_TRUE(status.ok()) << status.error();
-  EXPECT_THAT(f.app.log, ElementsAre("capture: minimize", "capture: hide", "capture: closed",
+  EXPECT_THAT(f.app.log, ElementsAre("capture: minimize", "capture: hide", "wait_until_off_screen capture",
+                                     "capture: closed",
                                      "create_window capture overlay.html?mode=variable", "capture: move_to 0,0",
                                      "capture: resize 64x48 physical", "capture: show", "capture: focus"));
 }

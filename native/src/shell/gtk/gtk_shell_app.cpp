@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <future>
 
 #include "shell/gtk/gtk_shell_window.h"
+#include "shell/gtk/off_screen_watch.h"
 #include "shell/gtk/page_schemes.h"
 #include "shell/gtk/request_filter.h"
 #include "shell/gtk/status_notifier_item.h"
@@ -67,6 +69,25 @@ void GtkShellApp::forget_window(const std::string& label, const GtkShellWindow* 
   std::lock_guard lock(windows_mutex_);
   auto it = windows_.find(label);
   if (it != windows_.end() && it->second.get() == window) windows_.erase(it);
+}
+
+void GtkShellApp::wait_until_off_screen(const std::vector<WindowPtr>& windows) {
+  std::vector<std::shared_ptr<GtkShellWindow>> ours;
+  for (const auto& window : windows) {
+    if (auto gtk = std::dynamic_pointer_cast<GtkShellWindow>(window)) ours.push_back(std::move(gtk));
+  }
+  if (ours.empty()) return;
+  if (main_.is_current()) {
+    wait_here_until_off_screen(ours);
+    return;
+  }
+  // Posted behind the hides, so it starts once they have run.
+  auto off_screen = std::make_shared<std::promise<void>>();
+  auto gone = off_screen->get_future();
+  MainThread::post([ours = std::move(ours), off_screen] {
+    watch_until_off_screen(ours, [off_screen] { off_screen->set_value(); });
+  });
+  gone.wait();
 }
 
 void GtkShellApp::run_blocking_job(std::function<void()> job) { jobs_.run(std::move(job)); }
