@@ -233,6 +233,24 @@ def full_screen_from_an_open_preview():
         check(not program.errors(), program.stderr())
 
 
+def drawn_and_still(s, desktop):
+    """A poll for the screen and the box where it differs from the desktop, once that box is
+    not black (a window mapped before its page has drawn) and the screen is as it was at the
+    poll before."""
+    last = []
+
+    def poll():
+        rows = screen_rows(s)
+        box = changed_box(desktop, rows)
+        x, y, width, height = box
+        black = sum(rows[row][i * 3:i * 3 + 3] == b"\0\0\0" for row in range(y, y + height)
+                    for i in range(x, x + width))
+        still = last == [rows]
+        last[:] = [rows]
+        return (rows, box) if still and black < width * height // 50 else None
+    return poll
+
+
 def with_the_ruler_open():
     with Session("own-windows-ruler", wm=True) as s:
         desktop = start_desktop(s)
@@ -246,10 +264,10 @@ def with_the_ruler_open():
             except AssertionError:
                 check(time.monotonic() < deadline, "the ruler never opened:\n" + program.stderr())
         wait_shown(s, RULER_TITLE, desktop, program)
-        time.sleep(1.0)
-        # The ruler is in every capture, as it shows now; all else is the bare desktop.
-        with_ruler = screen_rows(s)
-        ruler = changed_box(desktop, with_ruler)
+        # The ruler is in every capture, as it shows once its page has drawn; all else is the
+        # bare desktop.
+        with_ruler, ruler = wait_until(drawn_and_still(s, desktop), timeout=30, interval=0.5,
+                                       what="the ruler to be drawn")
         captures = Captures(s)
         keys = [key for _ in range(2) for key in OVERLAY_KEYS + [FULL_SCREEN_KEY]]
         press_again_and_again(s, program, captures, keys, with_ruler, overlay_title, loose=ruler)
