@@ -3,8 +3,8 @@
 // desktop and window effects that record what they are asked, and the complete bundle of them
 // with the shortcut fakes.
 #include <ctime>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>

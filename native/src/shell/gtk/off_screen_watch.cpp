@@ -113,7 +113,8 @@ void wait_here_until_off_screen(const std::vector<std::shared_ptr<GtkShellWindow
   Hidden hidden = hidden_of(windows);
   if (!sync_and_check(hidden)) return;
   auto deadline = Clock::now() + kFrameLimit;
-  while (Clock::now() < deadline && any_on_screen(hidden)) std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+  while (Clock::now() < deadline && any_on_screen(hidden))
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
 }
 
 }  // namespace pictavo::shell::gtk
