@@ -135,10 +135,10 @@ def start_desktop(s):
     """A flat desktop, and the screen as it shows before the program runs."""
     s.x(["xsetroot", "-solid", DESKTOP], check_result=True)
     s.wait_pointer(WIDTH - 7, 11)
-    return wait_until(lambda: _flat(screen_rows(s)), timeout=10, what="the flat desktop")
+    return wait_until(lambda: flat_screen(screen_rows(s)), timeout=10, what="the flat desktop")
 
 
-def _flat(rows):
+def flat_screen(rows):
     return rows if len(set(rows)) == 1 and len(set(rows[0][i:i + 3] for i in range(0, len(rows[0]), 3))) == 1 else None
 
 
@@ -201,8 +201,8 @@ def overlay_title(key):
 
 
 def started_with_the_main_window(s):
-    """The flat desktop, the program with its main window drawn on it, and the captures it
-    makes: the first one, from the main window, is already read."""
+    """The flat desktop as it shows before the program runs, the program with its main window
+    drawn on it, and the captures it is about to make."""
     desktop = start_desktop(s)
     program = s.start()
     wait_shown(s, "Pictavo", desktop, program)
