@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "capture/capture_states.h"
 #include "capture/encode/image_file.h"
@@ -30,9 +31,9 @@ namespace {
 // The pause the flow takes after the flush, for the desktop to redraw what our windows covered.
 constexpr auto kHideSettle = std::chrono::milliseconds(90);
 
-// Posts the hide requests and gives back the last window they went to.
-shell::WindowPtr hide_program_windows(shell::App& app, os::WindowEffects& effects) {
-  shell::WindowPtr last;
+// Posts the hide requests and gives back the windows they went to.
+std::vector<shell::WindowPtr> hide_program_windows(shell::App& app, os::WindowEffects& effects) {
+  std::vector<shell::WindowPtr> hidden;
   for (const char* label : {"main", "preview", kOverlayLabel}) {
     auto window = app.find_window(label);
     if (!window) continue;
@@ -41,15 +42,9 @@ shell::WindowPtr hide_program_windows(shell::App& app, os::WindowEffects& effect
     if (name == "main") (void)window->set_taskbar_hidden(true);
     (void)window->minimize();
     (void)window->hide();
-    last = std::move(window);
+    hidden.push_back(std::move(window));
   }
-  return last;
-}
-
-// A query waits for the main thread, which runs posted requests in order: once it answers, the
-// hides posted before it have been carried out.
-void wait_for_hides(shell::Window* last_hidden) {
-  if (last_hidden != nullptr) (void)last_hidden->query_scale_factor();
+  return hidden;
 }
 
 struct FrozenMonitor {
@@ -161,8 +156,9 @@ void run_tool_job(shell::App& app, const std::string& tool) {
 
 Status capture_for_tool(shell::App& app, const std::string& tool) {
   auto& services = app.get_state<os::Services>();
-  shell::WindowPtr last_hidden = hide_program_windows(app, services.window_effects());
-  wait_for_hides(last_hidden.get());
+  std::vector<shell::WindowPtr> hidden = hide_program_windows(app, services.window_effects());
+  // The pause is for the desktop to redraw what they covered: it starts once they are gone.
+  if (!hidden.empty()) app.wait_until_off_screen(hidden);
   os::Screen& screen = services.screen();
   screen.flush_composition();
   std::this_thread::sleep_for(kHideSettle);

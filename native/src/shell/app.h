@@ -31,6 +31,11 @@ class App {
   virtual WindowPtr find_window(std::string_view label) = 0;
   virtual Result<WindowPtr> create_window(const WindowSpec& spec) = 0;
 
+  // Returns once these windows, hidden by requests made before the call, are off the screen:
+  // the requests carried out by the display and any frame a window manager put around them
+  // gone as well. A frame that stays is waited for only so long; the call never hangs on it.
+  virtual void wait_until_off_screen(const std::vector<WindowPtr>& windows) = 0;
+
   // Runs the job on the pool of blocking workers, detached; the caller goes on at once.
   virtual void run_blocking_job(std::function<void()> job) = 0;
 

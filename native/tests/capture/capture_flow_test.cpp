@@ -80,10 +80,10 @@ TEST(OverlayCapture, HidesOurWindowsFreezesTheMonitorAndCoversIt) {
   std::string errors = run_capturing_stderr(f);
   EXPECT_EQ(errors, "");
 
-  EXPECT_THAT(f.app.log,
-              ElementsAre("main: set_taskbar_hidden on", "main: minimize", "main: hide", "preview: minimize",
-                          "preview: hide", "create_window capture overlay.html?mode=window", "capture: move_to -64,-10",
-                          "capture: resize 64x48 physical", "capture: show", "capture: focus"));
+  EXPECT_THAT(f.app.log, ElementsAre("main: set_taskbar_hidden on", "main: minimize", "main: hide", "preview: minimize",
+                                     "preview: hide", "wait_until_off_screen main preview",
+                                     "create_window capture overlay.html?mode=window", "capture: move_to -64,-10",
+                                     "capture: resize 64x48 physical", "capture: show", "capture: focus"));
   EXPECT_EQ(f.screen->flushes, 1);
   ASSERT_EQ(f.screen->copies.size(), 1u);
   EXPECT_EQ(f.screen->copies[0], (os::ScreenRect{-64, -10, 0, 38}));
@@ -129,6 +129,19 @@ TEST(OverlayCapture, HidesOurWindowsFreezesTheMonitorAndCoversIt) {
   EXPECT_EQ(bmp.substr(0, 2), "BM");
   EXPECT_FALSE(f.preview());
   EXPECT_EQ(f.sound->played, 0);
+}
+
+TEST(FullScreenCapture, ThePauseStartsOnlyOnceTheHiddenWindowsAreOffScreen) {
+  CaptureFixture f;
+  for (const char* label : {"ruler", "capture", "preview", "main"}) f.app.add_window(shell::WindowSpec{.label = label});
+  std::vector<std::string> log_at_flush;
+  f.screen->on_flush = [&] { log_at_flush = f.app.log; };
+  ASSERT_TRUE(capture_for_tool(f.app, "full").ok());
+  // The ruler stays on screen and is not waited for.
+  EXPECT_THAT(log_at_flush, ElementsAre("main: set_taskbar_hidden on", "main: minimize", "main: hide",
+                                        "preview: minimize", "preview: hide", "capture: minimize", "capture: hide",
+                                        "wait_until_off_screen main preview capture"));
+  ASSERT_EQ(f.screen->copies.size(), 1u);
 }
 
 TEST(FullScreenCapture, BecomesThePreviewAndLeavesTheOverlayAndCaptureAlone) {
@@ -268,9 +281,10 @@ TEST(OverlayCapture, AnOpenOverlayIsClosedAndGoneBeforeTheNewOneIsCreated) {
   f.app.deliver_posted();
   job.join();
   ASSERT_TRUE(status.ok()) << status.error();
-  EXPECT_THAT(f.app.log, ElementsAre("capture: minimize", "capture: hide", "capture: closed",
-                                     "create_window capture overlay.html?mode=variable", "capture: move_to 0,0",
-                                     "capture: resize 64x48 physical", "capture: show", "capture: focus"));
+  EXPECT_THAT(f.app.log,
+              ElementsAre("capture: minimize", "capture: hide", "wait_until_off_screen capture", "capture: closed",
+                          "create_window capture overlay.html?mode=variable", "capture: move_to 0,0",
+                          "capture: resize 64x48 physical", "capture: show", "capture: focus"));
 }
 
 TEST(OverlayCapture, ACopyGoesIntoTheMemoryOfAnEarlierFrameOnlyOnceNothingHoldsIt) {

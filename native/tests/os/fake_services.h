@@ -4,6 +4,7 @@
 // with the shortcut fakes.
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@ struct FakeScreen : os::Screen {
   std::vector<os::ScreenRect> copies;
   std::vector<const std::uint8_t*> offered;  // the memory each copy was given; null for none
   int flushes = 0;
+  std::function<void()> on_flush;  // what a test looks at the moment the flow flushes
 
   Result<os::ScreenPoint> pointer_position() override { return pointer; }
   Result<os::ScreenRect> monitor_at(os::ScreenPoint) override { return monitor; }
@@ -52,7 +54,10 @@ struct FakeScreen : os::Screen {
     return image;
   }
   std::vector<os::ListedWindow> list_windows() override { return windows; }
-  void flush_composition() override { ++flushes; }
+  void flush_composition() override {
+    ++flushes;
+    if (on_flush) on_flush();
+  }
 };
 
 struct FakeSound : os::SoundOutput {

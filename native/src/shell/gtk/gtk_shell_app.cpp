@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <future>
 
 #include "shell/gtk/gtk_shell_window.h"
+#include "shell/gtk/off_screen_watch.h"
 #include "shell/gtk/page_schemes.h"
 #include "shell/gtk/request_filter.h"
 #include "shell/gtk/status_notifier_item.h"
@@ -27,7 +29,14 @@ Status GtkShellApp::prepare_web_context() {
   filter_ = *filter;
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
                                                                       "base-cache-directory", cache.c_str(), nullptr);
-  context_ = webkit_web_context_new_with_website_data_manager(manager);
+  // Closed pages leave their canvases and images to the web process's collector, which an idle
+  // process may not run for hours: past this much memory it collects and lets caches go. It is
+  // never stopped for its size.
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, kWebProcessMemoryMiB);
+  context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                             "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
   g_object_unref(manager);
   // Every page is the program's own and each frame is loaded once: a browser's memory cache
   // would keep every capture's file and decoded pixels in the web process all day.
@@ -72,19 +81,25 @@ void GtkShellApp::forget_window(const std::string& label, const GtkShellWindow* 
     auto it = windows_.find(label);
     if (it != windows_.end() && it->second.get() == window) windows_.erase(it);
   }
-  // A closed page's canvases and images go only when the web process collects its script
-  // objects, which an idle process may not do for hours: ask for it, once per run of closes.
-  if (context_ != nullptr && collect_source_ == 0) {
-    collect_source_ = g_timeout_add_seconds(
-        kCollectAfterCloseSeconds,
-        [](gpointer data) -> gboolean {
-          auto* self = static_cast<GtkShellApp*>(data);
-          self->collect_source_ = 0;
-          webkit_web_context_garbage_collect_javascript_objects(self->context_);
-          return G_SOURCE_REMOVE;
-        },
-        this);
+}
+
+void GtkShellApp::wait_until_off_screen(const std::vector<WindowPtr>& windows) {
+  std::vector<std::shared_ptr<GtkShellWindow>> ours;
+  for (const auto& window : windows) {
+    if (auto gtk = std::dynamic_pointer_cast<GtkShellWindow>(window)) ours.push_back(std::move(gtk));
   }
+  if (ours.empty()) return;
+  if (main_.is_current()) {
+    wait_here_until_off_screen(ours);
+    return;
+  }
+  // Posted behind the hides, so it starts once they have run.
+  auto off_screen = std::make_shared<std::promise<void>>();
+  auto gone = off_screen->get_future();
+  MainThread::post([ours = std::move(ours), off_screen] {
+    watch_until_off_screen(ours, [off_screen] { off_screen->set_value(); });
+  });
+  gone.wait();
 }
 
 void GtkShellApp::run_blocking_job(std::function<void()> job) { jobs_.run(std::move(job)); }

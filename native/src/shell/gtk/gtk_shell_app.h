@@ -28,6 +28,7 @@ class GtkShellApp : public App {
 
   WindowPtr find_window(std::string_view label) override;
   Result<WindowPtr> create_window(const WindowSpec& spec) override;
+  void wait_until_off_screen(const std::vector<WindowPtr>& windows) override;
   void run_blocking_job(std::function<void()> job) override;
   Result<std::filesystem::path> app_config_folder() override;
   Result<std::filesystem::path> app_cache_folder() override;
@@ -66,9 +67,8 @@ class GtkShellApp : public App {
   MainThread main_;
   JobPool jobs_{64};
   WebKitWebContext* context_ = nullptr;
-  // Main thread: a collection of the web processes' script objects asked for after a close.
-  static constexpr guint kCollectAfterCloseSeconds = 2;
-  guint collect_source_ = 0;
+  // The web process's memory limit: above a third of it, it collects and lets caches go.
+  static constexpr guint kWebProcessMemoryMiB = 1024;
   WebKitUserContentFilter* filter_ = nullptr;
   SpareView spare_view_;
   // The last overlay's shared segment, for the next one of the same size; taken off the main

@@ -160,6 +160,12 @@ Result<WindowPtr> MemoryApp::create_window(const WindowSpec& spec) {
   return WindowPtr(add_window(spec));
 }
 
+void MemoryApp::wait_until_off_screen(const std::vector<WindowPtr>& windows) {
+  std::string entry = "wait_until_off_screen";
+  for (const auto& window : windows) entry += " " + window->label();
+  record(std::move(entry));
+}
+
 void MemoryApp::run_blocking_job(std::function<void()> job) {
   std::lock_guard lock(posted_mutex_);
   jobs_.push_back(std::move(job));

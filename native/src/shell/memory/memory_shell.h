@@ -94,6 +94,8 @@ class MemoryApp : public App {
 
   WindowPtr find_window(std::string_view label) override;
   Result<WindowPtr> create_window(const WindowSpec& spec) override;
+  // Logged as "wait_until_off_screen" and the labels; requests here take effect at once.
+  void wait_until_off_screen(const std::vector<WindowPtr>& windows) override;
   void run_blocking_job(std::function<void()> job) override;
   Result<std::filesystem::path> app_config_folder() override;
   Result<std::filesystem::path> app_cache_folder() override;

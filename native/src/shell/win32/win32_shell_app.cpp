@@ -3,6 +3,8 @@
 #include <knownfolders.h>
 
 #include <cstdio>
+#include <future>
+#include <memory>
 
 #include "shell/win32/notify_icon_tray.h"
 #include "shell/win32/user_folders.h"
@@ -50,6 +52,16 @@ Result<WindowPtr> Win32ShellApp::create_window_here(const WindowSpec& spec) {
   std::lock_guard lock(windows_mutex_);
   windows_[spec.label] = *created;
   return WindowPtr(*created);
+}
+
+void Win32ShellApp::wait_until_off_screen(const std::vector<WindowPtr>& windows) {
+  // A hide is done when ShowWindow returns on the UI thread; the composition catches up at the
+  // flush the caller makes next. So it is enough that the hides posted before have run.
+  if (windows.empty() || ui_.is_current()) return;
+  auto ran = std::make_shared<std::promise<void>>();
+  auto done = ran->get_future();
+  if (!ui_.post([ran] { ran->set_value(); })) return;
+  done.wait();
 }
 
 void Win32ShellApp::forget_window(const std::string& label, const Win32ShellWindow* window) {

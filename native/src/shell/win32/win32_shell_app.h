@@ -29,6 +29,7 @@ class Win32ShellApp : public App {
 
   WindowPtr find_window(std::string_view label) override;
   Result<WindowPtr> create_window(const WindowSpec& spec) override;
+  void wait_until_off_screen(const std::vector<WindowPtr>& windows) override;
   void run_blocking_job(std::function<void()> job) override;
   Result<std::filesystem::path> app_config_folder() override;
   Result<std::filesystem::path> app_cache_folder() override;
