@@ -76,11 +76,9 @@ Result<WindowPtr> GtkShellApp::create_window_here(const WindowSpec& spec, std::u
 }
 
 void GtkShellApp::forget_window(const std::string& label, const GtkShellWindow* window) {
-  {
-    std::lock_guard lock(windows_mutex_);
-    auto it = windows_.find(label);
-    if (it != windows_.end() && it->second.get() == window) windows_.erase(it);
-  }
+  std::lock_guard lock(windows_mutex_);
+  auto it = windows_.find(label);
+  if (it != windows_.end() && it->second.get() == window) windows_.erase(it);
 }
 
 void GtkShellApp::wait_until_off_screen(const std::vector<WindowPtr>& windows) {
