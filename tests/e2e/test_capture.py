@@ -309,12 +309,17 @@ def preview_follows_its_capture_to_the_other_monitor():
                   ((3700, 1000), (2000, 100)),
                   ((100, 50), (80, 100)))
         preview = None
+        written = set()  # a preview's file goes once the next one is shown: names seen so far
+
+        def written_now():
+            written.update(frames(s, "preview-*.png"))
+            return len(written)
         for number, (pointer, expected) in enumerate(rounds):
             s.wait_pointer(*pointer)
             item.click(full)
             # The capture is done once its preview image is written; the window, hidden for it,
             # is then moved and shown again.
-            wait_until(lambda: len(frames(s, "preview-*.png")) == number + 1, what="capture %d" % number)
+            wait_until(lambda: written_now() == number + 1, interval=0.02, what="capture %d" % number)
             preview = preview or s.wait_window(PREVIEW_TITLE)
             wait_until(lambda: s.visible_windows(PREVIEW_TITLE) == [preview] and s.geometry(preview)[:2] == expected,
                        what=lambda: "round %d: the preview at %r, got %r (shown: %r)"

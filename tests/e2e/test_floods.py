@@ -67,8 +67,17 @@ def shortcut_presses_run_one_capture_at_a_time():
         program = s.start_probe(REPORT_PAGE, "--minimized")
         program.wait_report("page")
         # The shortcuts are registered once a press opens an overlay.
-        wait_until(lambda: s.xdotool("key", "ctrl+shift+2") or s.visible_windows(), 60, interval=1,
-                   what="the first overlay")
+        overlays = lambda: sum(1 for r in program.reports()  # noqa: E731
+                               if isinstance(r, dict) and r.get("value", "").startswith("/overlay.html"))
+        deadline = time.monotonic() + 60 * WAIT_SCALE
+        while not overlays():
+            check(time.monotonic() < deadline, "the first overlay never opened:\n" + program.stderr())
+            s.xdotool("key", "ctrl+shift+2")
+            try:
+                wait_until(overlays, 5, what="an overlay")
+            except AssertionError:
+                pass
+        wait_until(lambda: s.visible_windows(), 20, what="the first overlay on screen")
         for keys, tool in (("ctrl+shift+2", "region"), ("ctrl+shift+1", "variable")):
             opened = captures_from(s, program, "/overlay.html?mode=" + tool,
                                    lambda: s.xdotool("key", "--delay", "40", *([keys] * 50)))

@@ -31,6 +31,9 @@ namespace {
 // The pause the flow takes after the flush, for the desktop to redraw what our windows covered.
 constexpr auto kHideSettle = std::chrono::milliseconds(90);
 
+// Far beyond the slowest capture seen on a loaded machine.
+constexpr auto kStuckCapture = std::chrono::seconds(30);
+
 // Posts the hide requests and gives back the windows they went to.
 std::vector<shell::WindowPtr> hide_program_windows(shell::App& app, os::WindowEffects& effects) {
   std::vector<shell::WindowPtr> hidden;
@@ -136,17 +139,23 @@ Result<JsonText> start_tool(shell::App& app, const std::string& mode) {
 
 void launch_tool(shell::App& app, std::string tool) {
   // A request while a capture is still on its way to its overlay or preview is dropped: a double
-  // press gives one capture, and a flood of requests never queues jobs or stacks overlays.
-  std::atomic<bool>& under_way = app.get_state<CaptureState>().under_way;
-  if (under_way.exchange(true)) return;
-  app.run_blocking_job([&app, tool = std::move(tool)] { run_tool_job(app, tool); });
+  // press gives one capture, and a flood of requests never queues jobs or stacks overlays. A
+  // capture that has not got there long after cannot hold every later one back.
+  std::atomic<std::int64_t>& since = app.get_state<CaptureState>().under_way_since;
+  const std::int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+  std::int64_t started = since.load();
+  do {
+    if (started != 0 && now - started < std::chrono::nanoseconds(kStuckCapture).count()) return;
+  } while (!since.compare_exchange_weak(started, now));
+  app.run_blocking_job([&app, &since, tool = std::move(tool), now] {
+    run_tool_job(app, tool);
+    // Only its own turn: one taken over from it as stuck stays.
+    std::int64_t mine = now;
+    (void)since.compare_exchange_strong(mine, 0);
+  });
 }
 
 void run_tool_job(shell::App& app, const std::string& tool) {
-  struct EndsTheTurn {
-    std::atomic<bool>& under_way;
-    ~EndsTheTurn() { under_way = false; }
-  } turn{app.get_state<CaptureState>().under_way};
   Status status = capture_for_tool(app, tool);
   if (status) return;
   std::fprintf(stderr, "Pictavo: %s\n", status.error().c_str());

@@ -58,8 +58,9 @@ struct CaptureState : Guarded<std::optional<Capture>> {
   PendingCapture pending;
   std::shared_ptr<FrameRecycler> frames = FrameRecycler::make();
   LoadableFrames loadable;  // frame files an overlay page may still load
-  // Set from a tool's request until its overlay or preview is up: one capture at a time.
-  std::atomic<bool> under_way{false};
+  // When the capture under way was asked for (steady-clock nanoseconds; 0 when none), from a
+  // tool's request until its overlay or preview is up: one capture at a time.
+  std::atomic<std::int64_t> under_way_since{0};
 };
 
 struct PreviewState : Guarded<std::optional<Preview>> {
