@@ -1,9 +1,13 @@
 #pragma once
 // A COM handler object whose Invoke runs a closure: what WebView2 takes for its completions
-// and events. Reference-counted by COM; it frees itself with its last reference.
+// and events. Reference-counted by COM; it frees itself with its last reference. Nothing the
+// closure throws crosses into the caller's frames, which are the runtime's: it is written to
+// standard error and the call answers E_UNEXPECTED.
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
+#include <exception>
 #include <functional>
 #include <utility>
 
@@ -34,10 +38,23 @@ class ComCallback final : public Interface {
     if (left == 0) delete this;
     return left;
   }
-  HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return body_ ? body_(args...) : S_OK; }
+  HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
+    try {
+      return body_ ? body_(args...) : S_OK;
+    } catch (const std::exception& error) {
+      report(error.what());
+    } catch (...) {
+      report("an unknown exception");
+    }
+    return E_UNEXPECTED;
+  }
 
  private:
   explicit ComCallback(Body body) : body_(std::move(body)) {}
+  static void report(const char* what) noexcept {
+    std::fprintf(stderr, "Pictavo: a web view callback failed: %s\n", what);
+    std::fflush(stderr);
+  }
   ~ComCallback() = default;
 
   std::atomic<ULONG> references_{1};
