@@ -5,39 +5,23 @@
 // standard error and the call answers E_UNEXPECTED.
 #include <windows.h>
 
-#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <functional>
 #include <utility>
 
+#include "shell/win32/com_object.h"
 #include "shell/win32/com_ptr.h"
 
 namespace pictavo::shell::win32 {
 
 template <class Interface, class... Args>
-class ComCallback final : public Interface {
+class ComCallback final : public ComObject<Interface> {
  public:
   using Body = std::function<HRESULT(Args...)>;
 
   static ComPtr<Interface> make(Body body) { return ComPtr<Interface>::adopt(new ComCallback(std::move(body))); }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, Interface::kIid)) {
-      *out = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
     try {
       return body_ ? body_(args...) : S_OK;
@@ -51,13 +35,11 @@ class ComCallback final : public Interface {
 
  private:
   explicit ComCallback(Body body) : body_(std::move(body)) {}
+  bool answers(REFIID iid) const override { return IsEqualIID(iid, Interface::kIid); }
   static void report(const char* what) noexcept {
     std::fprintf(stderr, "Pictavo: a web view callback failed: %s\n", what);
     std::fflush(stderr);
   }
-  ~ComCallback() = default;
-
-  std::atomic<ULONG> references_{1};
   Body body_;
 };
 

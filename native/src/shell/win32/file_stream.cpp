@@ -1,34 +1,20 @@
 #include "shell/win32/file_stream.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <mutex>
+
+#include "shell/win32/com_object.h"
 
 namespace pictavo::shell::win32 {
 namespace {
 
-class FileStream final : public IStream {
+class FileStream final : public ComObject<IStream> {
  public:
   FileStream(UniqueKernelHandle file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
-  FileStream(const FileStream&) = delete;
-  FileStream& operator=(const FileStream&) = delete;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ISequentialStream) || IsEqualIID(iid, IID_IStream)) {
-      *out = static_cast<IStream*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
+  bool answers(REFIID iid) const override {
+    return IsEqualIID(iid, IID_ISequentialStream) || IsEqualIID(iid, IID_IStream);
   }
 
   // Reads at the stream's own position, never the handle's, so that readers on two threads
@@ -116,9 +102,6 @@ class FileStream final : public IStream {
   }
 
  private:
-  ~FileStream() = default;
-
-  std::atomic<ULONG> references_{1};
   UniqueKernelHandle file_;
   const std::uint64_t size_;
   std::mutex mutex_;

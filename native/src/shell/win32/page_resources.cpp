@@ -25,7 +25,7 @@ std::optional<ResourceAnswer> answer_resource(std::string_view uri, const PageSe
 std::wstring header_lines(const protocol::PageResponse& response, bool cross_origin) {
   std::string lines;
   for (const auto& [name, value] : protocol::response_headers(response.content_type, cross_origin)) {
-    lines += name + ": " + value + "\r\n";
+    lines.append(name).append(": ").append(value).append("\r\n");
   }
   return windows::wide_from_utf8(lines);
 }

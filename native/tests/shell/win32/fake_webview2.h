@@ -4,13 +4,13 @@
 // parts (controller creation, added scripts) and raise the view's events itself.
 #include <windows.h>
 
-#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/windows/wide_text.h"
+#include "shell/win32/com_object.h"
 #include "shell/win32/com_ptr.h"
 #include "shell/win32/webview2_api.h"
 
@@ -20,31 +20,10 @@ namespace pictavo::shell::win32::testing {
   HRESULT STDMETHODCALLTYPE unused_##n() override { return E_NOTIMPL; }
 
 template <class Interface>
-class FakeObject : public Interface {
- public:
-  virtual ~FakeObject() = default;
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, Interface::kIid) || also_answers(iid)) {
-      *out = static_cast<Interface*>(this);
-      this->AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
+class FakeObject : public ComObject<Interface> {
  protected:
+  bool answers(REFIID iid) const override { return IsEqualIID(iid, Interface::kIid) || also_answers(iid); }
   virtual bool also_answers(REFIID) const { return false; }
-
- private:
-  std::atomic<ULONG> references_{1};
 };
 
 // What every fake of one environment appends to, and the results the test wants from them.
