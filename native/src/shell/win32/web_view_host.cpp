@@ -116,7 +116,9 @@ const char* failure_text(int kind) {
 }  // namespace
 
 WebViewHost::WebViewHost(Win32ShellApp& app, std::weak_ptr<Win32ShellWindow> window, const WindowSpec& spec)
-    : app_(app), window_(std::move(window)), spec_(spec) {}
+    : app_(app), window_(std::move(window)), spec_(spec), over_backdrop_(spec.backdrop != nullptr) {
+  spec_.backdrop.reset();  // the window paints its own copy: the frozen frame is not kept here
+}
 
 Result<std::shared_ptr<WebViewHost>> WebViewHost::start(Win32ShellApp& app,
                                                         const std::shared_ptr<Win32ShellWindow>& window,
@@ -152,7 +154,7 @@ void WebViewHost::adopt(webview2::Controller* controller) {
   if (FAILED(controller_->get_CoreWebView2(view_.put())) || !view_) return fail("the web view has no page view");
   if (auto second = controller_.query<webview2::Controller2>()) {
     // Until the page paints, the view shows the page's own colour, or what lies behind it.
-    if (spec_.transparent || spec_.backdrop) second->put_DefaultBackgroundColor({0, 0, 0, 0});
+    if (spec_.transparent || over_backdrop_) second->put_DefaultBackgroundColor({0, 0, 0, 0});
     else if (spec_.background) {
       second->put_DefaultBackgroundColor({255, spec_.background->red, spec_.background->green, spec_.background->blue});
     }
@@ -249,7 +251,7 @@ Status WebViewHost::set_up_view() {
   if (const std::string script = document_script(app_.builder(), app_.config()); !script.empty()) {
     status = add_first_document_script(script);
   }
-  if (status && spec_.backdrop) status = add_first_document_script(kBackdropMark);
+  if (status && over_backdrop_) status = add_first_document_script(kBackdropMark);
   for (const auto& script : waiting_scripts_) {
     if (!status) break;
     status = add_first_document_script(once_script(script, ++once_scripts_));

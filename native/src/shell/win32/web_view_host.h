@@ -55,6 +55,7 @@ class WebViewHost : public std::enable_shared_from_this<WebViewHost> {
   Win32ShellApp& app_;
   std::weak_ptr<Win32ShellWindow> window_;
   WindowSpec spec_;
+  bool over_backdrop_ = false;
   ComPtr<webview2::Controller> controller_;
   ComPtr<webview2::WebView> view_;
   RECT bounds_{};
