@@ -4,6 +4,7 @@
 #include <shobjidl.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -115,7 +116,7 @@ Result<std::shared_ptr<Win32ShellWindow>> Win32ShellWindow::create(Win32ShellApp
       return std::move(host).take_error();
     }
     self->host_ = std::move(host).value();
-    self->host_->set_bounds(self->view_bounds());
+    self->host_->set_bounds(self->inner_rect());
   }
   if (spec.visible) ShowWindow(window, SW_SHOW);
   return self;
@@ -322,9 +323,12 @@ void Win32ShellWindow::destroyed() {
   notify(WindowEventKind::destroyed);
 }
 
-RECT Win32ShellWindow::view_bounds() const {
+RECT Win32ShellWindow::inner_rect() const {
   RECT client{};
   GetClientRect(window_, &client);
+  if (top_band_in_client(drawing_) && !IsZoomed(window_)) {
+    client.top = std::min(client.bottom, client.top + resize_band(frame_, decorations_, dpi()));
+  }
   return client;
 }
 
@@ -336,11 +340,12 @@ void Win32ShellWindow::fit_client_area(RECT& outer) const {
     if (GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) outer = monitor.rcWork;
     return;
   }
-  // The sizing band lies outside the client area, which keeps the whole inner size.
+  // The sizing band lies outside the page, which keeps the whole inner size.
   const int band = resize_band(frame_, decorations_, dpi());
-  InflateRect(&outer, -band, -band);
-  if (outer.right < outer.left) outer.right = outer.left;
-  if (outer.bottom < outer.top) outer.bottom = outer.top;
+  outer.left += band;
+  outer.right = std::max(outer.left, outer.right - band);
+  if (!top_band_in_client(drawing_)) outer.top += band;
+  outer.bottom = std::max(outer.top, outer.bottom - band);
 }
 
 LRESULT Win32ShellWindow::hit_test(LPARAM lparam) const {
@@ -393,7 +398,7 @@ LRESULT Win32ShellWindow::handle_message(UINT message, WPARAM wparam, LPARAM lpa
     case WM_SIZE:
       if (host_) {
         // A minimised window keeps its view's bounds for its restore.
-        if (wparam != SIZE_MINIMIZED) host_->set_bounds(view_bounds());
+        if (wparam != SIZE_MINIMIZED) host_->set_bounds(inner_rect());
         host_->set_visible(wparam != SIZE_MINIMIZED && IsWindowVisible(window_));
       }
       notify(WindowEventKind::resized);

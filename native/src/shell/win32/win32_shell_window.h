@@ -57,6 +57,8 @@ class Win32ShellWindow : public Window, public std::enable_shared_from_this<Win3
   bool resizable() const { return resizable_; }
   bool decorated() const { return decorations_; }
   UINT dpi() const;
+  // The page's part of the client area: all of it but for a top sizing band there.
+  RECT inner_rect() const;
   void start_dragging();
   void toggle_maximize();
   // Destroys the window without asking its listeners (shell shutdown).
@@ -73,7 +75,6 @@ class Win32ShellWindow : public Window, public std::enable_shared_from_this<Win3
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT hit_test(LPARAM lparam) const;
   void fit_client_area(RECT& outer) const;
-  RECT view_bounds() const;
   void destroyed();
 
   Win32ShellApp& app_;

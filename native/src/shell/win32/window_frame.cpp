@@ -40,6 +40,8 @@ FrameDrawing frame_drawing(const WindowSpec& spec) {
   return spec.shadow ? FrameDrawing::shadow : FrameDrawing::none;
 }
 
+bool top_band_in_client(FrameDrawing drawing) { return drawing == FrameDrawing::shadow; }
+
 SIZE outer_size(SIZE inner, const FrameStyle& style, bool decorations, UINT dpi) {
   if (!decorations) {
     const int band = resize_band(style, decorations, dpi);

@@ -159,8 +159,9 @@ class FakeController final : public FakeObject<webview2::Controller2> {
     return log_->call("put_IsVisible", visible ? "1" : "0");
   }
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
-    return log_->call("put_Bounds",
-                      std::to_string(bounds.right - bounds.left) + "x" + std::to_string(bounds.bottom - bounds.top));
+    return log_->call("put_Bounds", std::to_string(bounds.right - bounds.left) + "x" +
+                                        std::to_string(bounds.bottom - bounds.top) + " at " +
+                                        std::to_string(bounds.left) + "," + std::to_string(bounds.top));
   }
   HRESULT STDMETHODCALLTYPE MoveFocus(int) override { return log_->call("MoveFocus"); }
   HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }

@@ -209,19 +209,32 @@ TEST_F(WebViewHostTest, TheViewStopsRenderingWhileItsWindowIsHiddenOrMinimised) 
 }
 
 TEST_F(WebViewHostTest, TheViewGetsTheWholeInnerSizeOfAResizableFramelessWindow) {
-  WindowSpec spec = spec_named("ruler");
-  spec.resizable = true;
-  spec.transparent = true;
-  spec.shadow = false;
-  auto window = open(spec);
-  ASSERT_TRUE(window);
-  const std::string inner =
-      std::to_string(physical_of(300, window->dpi())) + "x" + std::to_string(physical_of(200, window->dpi()));
-  EXPECT_EQ(calls_named("put_Bounds"), std::vector<std::string>{"put_Bounds " + inner});
-  log_->calls.clear();
-  ASSERT_TRUE(window->resize(LogicalSize{400, 120}));
-  EXPECT_EQ(calls_named("put_Bounds").back(), "put_Bounds " + std::to_string(physical_of(400, window->dpi())) + "x" +
-                                                  std::to_string(physical_of(120, window->dpi())));
+  struct Case {
+    const char* label;
+    bool transparent, shadow;
+    bool below_top_band;  // where the window manager draws the frame, the top band is ours
+  };
+  const Case cases[] = {
+      {"ruler", true, false, false}, {"main", false, true, true}, {"ruler-settings", true, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    log_->calls.clear();
+    WindowSpec spec = spec_named(c.label);
+    spec.transparent = c.transparent;
+    spec.shadow = c.shadow;
+    auto window = make(spec);
+    ASSERT_TRUE(window);
+    environment_->make_controllers();
+    const UINT dpi = window->dpi();
+    const std::string top = c.below_top_band ? std::to_string(MulDiv(kResizeBand, static_cast<int>(dpi), 96)) : "0";
+    const auto bounds = [&](double width, double height) {
+      return "put_Bounds " + std::to_string(physical_of(width, dpi)) + "x" + std::to_string(physical_of(height, dpi)) +
+             " at 0," + top;
+    };
+    EXPECT_EQ(calls_named("put_Bounds"), std::vector<std::string>{bounds(300, 200)});
+    ASSERT_TRUE(window->resize(LogicalSize{400, 120}));
+    EXPECT_EQ(calls_named("put_Bounds").back(), bounds(400, 120));
+  }
 }
 
 TEST_F(WebViewHostTest, AViewOverABackdropIsClearAndItsPageIsToldSo) {

@@ -94,15 +94,14 @@ TEST_F(Win32ShellWindowTest, ACentredFramelessWindowIsItsInnerSizeInTheMiddleOfT
   ASSERT_TRUE(window);
   EXPECT_TRUE(IsWindowVisible(window->handle()));
   UINT dpi = window->dpi();
-  RECT client{}, frame{};
-  GetClientRect(window->handle(), &client);
+  RECT inner = window->inner_rect(), frame{};
   GetWindowRect(window->handle(), &frame);
-  EXPECT_EQ(client.right - client.left, physical_of(460, dpi));
-  EXPECT_EQ(client.bottom - client.top, physical_of(700, dpi));
-  // Only the sizing band, outside the client area, takes room.
+  EXPECT_EQ(inner.right - inner.left, physical_of(460, dpi));
+  EXPECT_EQ(inner.bottom - inner.top, physical_of(700, dpi));
+  // Only the sizing band, outside the page, takes room.
   const int band = MulDiv(kResizeBand, static_cast<int>(dpi), 96);
-  EXPECT_EQ(frame.right - frame.left, client.right - client.left + 2 * band);
-  EXPECT_EQ(frame.bottom - frame.top, client.bottom - client.top + 2 * band);
+  EXPECT_EQ(frame.right - frame.left, inner.right - inner.left + 2 * band);
+  EXPECT_EQ(frame.bottom - frame.top, inner.bottom - inner.top + 2 * band);
   RECT area = work_area();
   EXPECT_NEAR((frame.left + frame.right) / 2.0, (area.left + area.right) / 2.0, 1.0);
   EXPECT_NEAR((frame.top + frame.bottom) / 2.0, (area.top + area.bottom) / 2.0, 1.0);
@@ -142,13 +141,12 @@ TEST_F(Win32ShellWindowTest, RequestsFromAWorkerArePostedInOrderAndQueriesWaitFo
   ASSERT_TRUE(pump_until([&] { return done.load(); }));
   worker.join();
   EXPECT_EQ(handle.load(), reinterpret_cast<NativeHandle>(window->handle()));
-  RECT frame{}, client{};
+  RECT frame{}, inner = window->inner_rect();
   GetWindowRect(window->handle(), &frame);
-  GetClientRect(window->handle(), &client);
   EXPECT_EQ(frame.left, 40);
   EXPECT_EQ(frame.top, 30);
-  EXPECT_EQ(client.right, 320);
-  EXPECT_EQ(client.bottom, 240);
+  EXPECT_EQ(inner.right - inner.left, 320);
+  EXPECT_EQ(inner.bottom - inner.top, 240);
   EXPECT_TRUE(IsWindowVisible(window->handle()));
 }
 
@@ -275,6 +273,26 @@ TEST_F(Win32ShellWindowTest, AResizableFramelessWindowIsSizedFromABandOutsideIts
   GetClientRect(handle, &client);
   EXPECT_EQ(client.right, physical_of(500, window->dpi()));
   EXPECT_EQ(client.bottom, physical_of(44, window->dpi()));
+
+  // Where the window manager draws the frame (a window with a shadow), the top band is client
+  // area above the page: a non-client one would be painted as a bar.
+  WindowSpec shadowed = spec_named("main");
+  shadowed.inner_size = LogicalSize{300, 200};
+  shadowed.visible = true;
+  auto main = make(shadowed);
+  ASSERT_TRUE(main);
+  GetWindowRect(main->handle(), &frame);
+  origin = POINT{0, 0};
+  ClientToScreen(main->handle(), &origin);
+  EXPECT_EQ(origin.x - frame.left, band);
+  EXPECT_EQ(origin.y, frame.top);
+  const RECT page = main->inner_rect();
+  EXPECT_EQ(page.top, band);
+  EXPECT_EQ(page.right - page.left, physical_of(300, main->dpi()));
+  EXPECT_EQ(page.bottom - page.top, physical_of(200, main->dpi()));
+  EXPECT_EQ(frame.bottom - frame.top, physical_of(200, main->dpi()) + 2 * band);
+  EXPECT_EQ(SendMessageW(main->handle(), WM_NCHITTEST, 0, MAKELPARAM(origin.x + 40, origin.y + 1)), HTTOP);
+  EXPECT_EQ(SendMessageW(main->handle(), WM_NCHITTEST, 0, MAKELPARAM(origin.x + 40, origin.y + band)), HTCLIENT);
 
   // A window that cannot be sized has no band at all.
   WindowSpec fixed = spec_named("capture");
