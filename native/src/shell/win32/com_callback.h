@@ -1,46 +1,45 @@
 #pragma once
 // A COM handler object whose Invoke runs a closure: what WebView2 takes for its completions
-// and events. Reference-counted by COM; it frees itself with its last reference.
+// and events. Reference-counted by COM; it frees itself with its last reference. Nothing the
+// closure throws crosses into the caller's frames, which are the runtime's: it is written to
+// standard error and the call answers E_UNEXPECTED.
 #include <windows.h>
 
-#include <atomic>
+#include <cstdio>
+#include <exception>
 #include <functional>
 #include <utility>
 
+#include "shell/win32/com_object.h"
 #include "shell/win32/com_ptr.h"
 
 namespace pictavo::shell::win32 {
 
 template <class Interface, class... Args>
-class ComCallback final : public Interface {
+class ComCallback final : public ComObject<Interface> {
  public:
   using Body = std::function<HRESULT(Args...)>;
 
   static ComPtr<Interface> make(Body body) { return ComPtr<Interface>::adopt(new ComCallback(std::move(body))); }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, Interface::kIid)) {
-      *out = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
+  HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
+    try {
+      return body_ ? body_(args...) : S_OK;
+    } catch (const std::exception& error) {
+      report(error.what());
+    } catch (...) {
+      report("an unknown exception");
     }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return E_UNEXPECTED;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return body_ ? body_(args...) : S_OK; }
 
  private:
   explicit ComCallback(Body body) : body_(std::move(body)) {}
-  ~ComCallback() = default;
-
-  std::atomic<ULONG> references_{1};
+  bool answers(REFIID iid) const override { return IsEqualIID(iid, Interface::kIid); }
+  static void report(const char* what) noexcept {
+    std::fprintf(stderr, "Pictavo: a web view callback failed: %s\n", what);
+    std::fflush(stderr);
+  }
   Body body_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -85,22 +84,6 @@ LocalFileRefusal refusal_for(DWORD error, const std::filesystem::path& path) {
   return LocalFileRefusal::outside_scope;
 }
 
-bool read_all(HANDLE file, std::string& bytes) {
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file, &size) || size.QuadPart < 0) return false;
-  bytes.resize(static_cast<std::size_t>(size.QuadPart));
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
-    DWORD got = 0;
-    if (!ReadFile(file, bytes.data() + filled, chunk, &got, nullptr)) return false;
-    if (got == 0) break;  // the file shrank meanwhile
-    filled += got;
-  }
-  bytes.resize(filled);
-  return true;
-}
-
 }  // namespace
 
 LocalFile open_local_file(std::string_view url_path, const std::filesystem::path& root) {
@@ -140,10 +123,7 @@ LocalFile open_local_file(std::string_view url_path, const std::filesystem::path
     result.refusal = LocalFileRefusal::not_found;
     return result;
   }
-  if (!read_all(file.get(), result.bytes)) {
-    result.refusal = LocalFileRefusal::not_found;
-    return result;
-  }
+  result.file = std::move(file);
   result.name = segments->back();
   result.allowed = true;
   return result;

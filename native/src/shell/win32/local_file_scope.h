@@ -8,14 +8,15 @@
 #include <string_view>
 
 #include "shell/protocol/local_file_path.h"
+#include "shell/win32/win32_handles.h"
 
 namespace pictavo::shell::win32 {
 
 using protocol::LocalFileRefusal;
 
 struct LocalFile {
-  std::string bytes;  // the whole file, read from the checked handle; set when allowed
-  std::string name;   // the last path component, for the content type
+  UniqueKernelHandle file;  // the checked handle, open for reading; set when allowed
+  std::string name;         // the last path component, for the content type
   bool allowed = false;
   LocalFileRefusal refusal = LocalFileRefusal::outside_scope;
 };

@@ -2,6 +2,7 @@
 
 #include "base/windows/wide_text.h"
 #include "shell/protocol/page_resolver.h"
+#include "shell/win32/file_stream.h"
 #include "shell/win32/local_file_scope.h"
 #include "shell/win32/page_origins.h"
 
@@ -16,13 +17,15 @@ std::optional<ResourceAnswer> answer_resource(std::string_view uri, const PageSe
   if (!cache_folder) return ResourceAnswer{protocol::refused_request(LocalFileRefusal::outside_scope), true};
   LocalFile file = open_local_file(parts.path, *cache_folder);
   if (!file.allowed) return ResourceAnswer{protocol::refused_request(file.refusal), true};
-  return ResourceAnswer{{200, protocol::content_type_for(file.name), std::move(file.bytes)}, true};
+  ComPtr<IStream> content = stream_over_file(std::move(file.file));
+  if (!content) return ResourceAnswer{protocol::refused_request(LocalFileRefusal::not_found), true};
+  return ResourceAnswer{{200, protocol::content_type_for(file.name), {}}, true, std::move(content)};
 }
 
 std::wstring header_lines(const protocol::PageResponse& response, bool cross_origin) {
   std::string lines;
   for (const auto& [name, value] : protocol::response_headers(response.content_type, cross_origin)) {
-    lines += name + ": " + value + "\r\n";
+    lines.append(name).append(": ").append(value).append("\r\n");
   }
   return windows::wide_from_utf8(lines);
 }

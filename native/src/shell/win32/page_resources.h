@@ -1,6 +1,8 @@
 #pragma once
 // The answers to a view's requests for our two origins: embedded pages, and files below the
 // cache folder; anything else under those hosts is refused.
+#include <objidl.h>
+
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -8,12 +10,16 @@
 #include "base/result.h"
 #include "shell/app_config.h"
 #include "shell/protocol/page_responses.h"
+#include "shell/win32/com_ptr.h"
 
 namespace pictavo::shell::win32 {
 
 struct ResourceAnswer {
   protocol::PageResponse response;
   bool cross_origin = false;
+  // A local file's content, read from its checked handle as the view asks for it; the body
+  // is then empty.
+  ComPtr<IStream> file;
 };
 
 // Nothing for a URI outside both origins (the view then goes on without us). `cache_folder`

@@ -32,9 +32,8 @@ void Win32ShellCommandWindow::toggle_maximize() { window_.toggle_maximize(); }
 int Win32ShellCommandWindow::scale() const { return whole_scale(window_.dpi()); }
 
 protocol::PixelSize Win32ShellCommandWindow::size() const {
-  RECT client{};
-  GetClientRect(window_.handle(), &client);
-  return {client.right - client.left, client.bottom - client.top};
+  RECT inner = window_.inner_rect();
+  return {inner.right - inner.left, inner.bottom - inner.top};
 }
 
 protocol::PixelPoint Win32ShellCommandWindow::frame_position() const {

@@ -62,6 +62,8 @@ void UiThread::run_next() {
     work();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "Pictavo: %s\n", error.what());
+  } catch (...) {
+    std::fprintf(stderr, "Pictavo: a task of the UI thread failed with an unknown exception\n");
   }
 }
 

@@ -13,6 +13,10 @@ namespace pictavo::shell::win32::webview2 {
 
 inline constexpr int kWebResourceContextAll = 0;
 inline constexpr int kMoveFocusProgrammatic = 0;
+// The kinds of process failure a page's view reports (COREWEBVIEW2_PROCESS_FAILED_KIND).
+inline constexpr int kBrowserProcessExited = 0;
+inline constexpr int kRenderProcessExited = 1;
+inline constexpr int kRenderProcessUnresponsive = 2;
 
 struct Colour {
   BYTE alpha;
@@ -81,7 +85,17 @@ struct NewWindowRequestedEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;  // 3
 };
 
+struct ProcessFailedEventArgs : IUnknown {
+  static constexpr GUID kIid{0x8155a9a4, 0x1474, 0x4a86, {0x8c, 0xae, 0x15, 0x1b, 0x0f, 0xa6, 0xb8, 0xca}};
+  virtual HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(int* kind) = 0;  // 0
+};
+
 struct WebView;
+
+struct ProcessFailedHandler : IUnknown {
+  static constexpr GUID kIid{0x79e0aea4, 0x990b, 0x42d9, {0xaa, 0x1d, 0x0f, 0xcc, 0x2e, 0x5b, 0xc7, 0xf1}};
+  virtual HRESULT STDMETHODCALLTYPE Invoke(WebView* sender, ProcessFailedEventArgs* args) = 0;
+};
 
 struct WebMessageReceivedHandler : IUnknown {
   static constexpr GUID kIid{0x57213f19, 0x00e6, 0x49fa, {0x8e, 0x07, 0x89, 0x8e, 0xa0, 0x1e, 0xcb, 0xd2}};
@@ -138,7 +152,8 @@ struct WebView : IUnknown {
   PICTAVO_WEBVIEW2_SLOT(19);
   PICTAVO_WEBVIEW2_SLOT(20);
   PICTAVO_WEBVIEW2_SLOT(21);
-  PICTAVO_WEBVIEW2_SLOT(22);
+  virtual HRESULT STDMETHODCALLTYPE add_ProcessFailed(ProcessFailedHandler* handler,
+                                                      EventRegistrationToken* token) = 0;  // 22
   PICTAVO_WEBVIEW2_SLOT(23);
   virtual HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(LPCWSTR script,
                                                                         AddScriptCompletedHandler* handler) = 0;  // 24

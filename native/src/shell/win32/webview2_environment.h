@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "base/result.h"
 #include "shell/win32/com_ptr.h"
@@ -18,6 +20,8 @@ inline constexpr const wchar_t* kLoaderName = L"WebView2Loader.dll";
 class WebViewEnvironment {
  public:
   WebViewEnvironment() = default;
+  // An environment made some other way, held as it is.
+  explicit WebViewEnvironment(ComPtr<webview2::Environment> environment) : environment_(std::move(environment)) {}
   WebViewEnvironment(const WebViewEnvironment&) = delete;
   WebViewEnvironment& operator=(const WebViewEnvironment&) = delete;
   WebViewEnvironment(WebViewEnvironment&& other) noexcept;

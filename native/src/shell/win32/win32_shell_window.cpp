@@ -4,6 +4,7 @@
 #include <shobjidl.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -16,6 +17,7 @@
 #include "shell/win32/web_view_host.h"
 #include "shell/win32/win32_error.h"
 #include "shell/win32/win32_shell_app.h"
+#include "shell/win32/window_backdrop.h"
 
 namespace pictavo::shell::win32 {
 namespace {
@@ -40,6 +42,7 @@ Win32ShellWindow::Win32ShellWindow(Win32ShellApp& app, const WindowSpec& spec)
     : app_(app),
       label_(spec.label),
       frame_(frame_style(spec)),
+      drawing_(frame_drawing(spec)),
       decorations_(spec.decorations),
       resizable_(spec.resizable),
       maximizable_(spec.maximizable),
@@ -61,6 +64,10 @@ Result<std::shared_ptr<Win32ShellWindow>> Win32ShellWindow::create(Win32ShellApp
   if (spec.background && !spec.transparent) {
     self->background_ = CreateSolidBrush(RGB(spec.background->red, spec.background->green, spec.background->blue));
   }
+  if (spec.backdrop) {
+    self->backdrop_ = backdrop_bitmap(*spec.backdrop);
+    if (!self->backdrop_.valid()) return make_error("The window's backdrop cannot be made: out of memory");
+  }
   HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
@@ -75,16 +82,26 @@ Result<std::shared_ptr<Win32ShellWindow>> Win32ShellWindow::create(Win32ShellApp
     SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
   }
-  if (!spec.decorations && spec.shadow && !spec.transparent) {
-    // A frameless window keeps the system's drop shadow through a sliver of glass frame.
+  if (self->drawing_ == FrameDrawing::shadow) {
+    // A frameless window keeps the system's drop shadow through a sliver of frame laid into
+    // its client area; a transparent one too, as nothing is painted there.
     MARGINS margins{1, 1, 1, 1};
     DwmExtendFrameIntoClientArea(window, &margins);
+  } else if (self->drawing_ == FrameDrawing::none) {
+    // Neither shadow nor frame: the sizing band stays as clear as the window.
+    DWMNCRENDERINGPOLICY policy = DWMNCRP_DISABLED;
+    DwmSetWindowAttribute(window, DWMWA_NCRENDERING_POLICY, &policy, sizeof policy);
   }
   // Applies the frameless client area before anything is shown.
   SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   if (app.environment()) {
-    self->host_ = WebViewHost::start(app, self, spec);
-    self->host_->set_bounds(self->view_bounds());
+    auto host = WebViewHost::start(app, self, spec);
+    if (!host) {
+      self->destroy_now();
+      return std::move(host).take_error();
+    }
+    self->host_ = std::move(host).value();
+    self->host_->set_bounds(self->inner_rect());
   }
   if (spec.visible) ShowWindow(window, SW_SHOW);
   return self;
@@ -291,26 +308,38 @@ void Win32ShellWindow::destroyed() {
   notify(WindowEventKind::destroyed);
 }
 
-RECT Win32ShellWindow::view_bounds() const {
+RECT Win32ShellWindow::inner_rect() const {
   RECT client{};
   GetClientRect(window_, &client);
-  // A frameless window is sized from a band along its edges that the view leaves free.
-  if (!decorations_ && resizable_ && !IsZoomed(window_)) {
-    int band = MulDiv(kResizeBand, static_cast<int>(dpi()), static_cast<int>(kDefaultDpi));
-    InflateRect(&client, -band, -band);
-    if (client.right < client.left) client.right = client.left;
-    if (client.bottom < client.top) client.bottom = client.top;
+  if (top_band_in_client(drawing_) && !IsZoomed(window_)) {
+    client.top = std::min(client.bottom, client.top + resize_band(frame_, decorations_, dpi()));
   }
   return client;
 }
 
+void Win32ShellWindow::fit_client_area(RECT& outer) const {
+  // A maximised window stops at the work area instead of overhanging it.
+  if (IsZoomed(window_)) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) outer = monitor.rcWork;
+    return;
+  }
+  // The sizing band lies outside the page, which keeps the whole inner size.
+  const int band = resize_band(frame_, decorations_, dpi());
+  outer.left += band;
+  outer.right = std::max(outer.left, outer.right - band);
+  if (!top_band_in_client(drawing_)) outer.top += band;
+  outer.bottom = std::max(outer.top, outer.bottom - band);
+}
+
 LRESULT Win32ShellWindow::hit_test(LPARAM lparam) const {
   if (decorations_) return DefWindowProcW(window_, WM_NCHITTEST, 0, lparam);
-  if (!resizable_ || IsZoomed(window_)) return HTCLIENT;
+  const int band = resize_band(frame_, decorations_, dpi());
+  if (band == 0 || IsZoomed(window_)) return HTCLIENT;
   POINT point{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
   RECT frame{};
   GetWindowRect(window_, &frame);
-  int band = MulDiv(kResizeBand, static_cast<int>(dpi()), static_cast<int>(kDefaultDpi));
   bool left = point.x < frame.left + band, right = point.x >= frame.right - band;
   bool top = point.y < frame.top + band, bottom = point.y >= frame.bottom - band;
   if (top && left) return HTTOPLEFT;
@@ -327,20 +356,20 @@ LRESULT Win32ShellWindow::hit_test(LPARAM lparam) const {
 LRESULT Win32ShellWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_NCCALCSIZE:
-      if (!decorations_ && wparam) {
-        // All client area; a maximised one stops at the work area instead of overhanging it.
-        if (IsZoomed(window_)) {
-          auto* sizes = reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam);
-          MONITORINFO monitor{};
-          monitor.cbSize = sizeof monitor;
-          if (GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) {
-            sizes->rgrc[0] = monitor.rcWork;
-          }
-        }
+      if (!decorations_) {
+        fit_client_area(wparam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0]
+                               : *reinterpret_cast<RECT*>(lparam));
         return 0;
       }
       break;
     case WM_NCHITTEST: return hit_test(lparam);
+    case WM_NCPAINT:
+      // A window drawn with no frame paints nothing in its sizing band.
+      if (drawing_ == FrameDrawing::none) return 0;
+      break;
+    case WM_NCACTIVATE:
+      if (drawing_ == FrameDrawing::none) return TRUE;
+      break;
     case WM_GETMINMAXINFO:
       if (min_inner_) {
         UINT dpi_now = dpi();
@@ -352,9 +381,17 @@ LRESULT Win32ShellWindow::handle_message(UINT message, WPARAM wparam, LPARAM lpa
       }
       break;
     case WM_SIZE:
-      if (host_) host_->set_bounds(view_bounds());
+      if (host_) {
+        // A minimised window keeps its view's bounds for its restore.
+        if (wparam != SIZE_MINIMIZED) host_->set_bounds(inner_rect());
+        host_->set_visible(wparam != SIZE_MINIMIZED && IsWindowVisible(window_));
+      }
       notify(WindowEventKind::resized);
       return 0;
+    case WM_SHOWWINDOW:
+      // A view hidden with its window (in the tray, or minimised) stops rendering.
+      if (host_) host_->set_visible(wparam && !IsIconic(window_));
+      break;
     case WM_MOVE:
       if (host_) host_->parent_moved();
       notify(WindowEventKind::moved);
@@ -366,6 +403,10 @@ LRESULT Win32ShellWindow::handle_message(UINT message, WPARAM wparam, LPARAM lpa
       if (host_) host_->take_focus();
       return 0;
     case WM_ERASEBKGND:
+      if (backdrop_.valid()) {
+        paint_backdrop(reinterpret_cast<HDC>(wparam), backdrop_.get());
+        return 1;
+      }
       if (background_) {
         RECT client{};
         GetClientRect(window_, &client);
@@ -402,8 +443,10 @@ LRESULT CALLBACK Win32ShellWindow::window_procedure(HWND window, UINT message, W
     return self->handle_message(message, wparam, lparam);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "Pictavo: %s\n", error.what());
-    return DefWindowProcW(window, message, wparam, lparam);
+  } catch (...) {
+    std::fprintf(stderr, "Pictavo: a window message failed with an unknown exception\n");
   }
+  return DefWindowProcW(window, message, wparam, lparam);
 }
 
 }  // namespace pictavo::shell::win32

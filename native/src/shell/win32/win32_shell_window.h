@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/win32/win32_handles.h"
 #include "shell/win32/window_frame.h"
 #include "shell/window.h"
 #include "shell/window_options.h"
@@ -56,6 +57,8 @@ class Win32ShellWindow : public Window, public std::enable_shared_from_this<Win3
   bool resizable() const { return resizable_; }
   bool decorated() const { return decorations_; }
   UINT dpi() const;
+  // The page's part of the client area: all of it but for a top sizing band there.
+  RECT inner_rect() const;
   void start_dragging();
   void toggle_maximize();
   // Destroys the window without asking its listeners (shell shutdown).
@@ -71,12 +74,13 @@ class Win32ShellWindow : public Window, public std::enable_shared_from_this<Win3
   bool notify(WindowEventKind kind);  // whether a listener vetoed a close
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT hit_test(LPARAM lparam) const;
-  RECT view_bounds() const;
+  void fit_client_area(RECT& outer) const;
   void destroyed();
 
   Win32ShellApp& app_;
   std::string label_;
   FrameStyle frame_;
+  FrameDrawing drawing_ = FrameDrawing::shadow;
   bool decorations_ = false;
   bool resizable_ = true;
   bool maximizable_ = true;
@@ -84,6 +88,7 @@ class Win32ShellWindow : public Window, public std::enable_shared_from_this<Win3
   std::optional<LogicalSize> min_inner_;
   HWND window_ = nullptr;
   HBRUSH background_ = nullptr;
+  UniqueBitmap backdrop_;
   std::shared_ptr<WebViewHost> host_;
   std::vector<WindowListener> listeners_;
 };

@@ -20,7 +20,8 @@ FrameStyle frame_style(const WindowSpec& spec) {
     if (spec.resizable) frame.style |= WS_THICKFRAME;
   }
   if (!spec.maximizable) frame.style &= ~static_cast<DWORD>(WS_MAXIMIZEBOX);
-  frame.style |= WS_CLIPCHILDREN;
+  // Over a backdrop the window paints under its view too: what the page leaves clear shows it.
+  if (!spec.backdrop) frame.style |= WS_CLIPCHILDREN;
   if (spec.topmost) frame.ex_style |= WS_EX_TOPMOST;
   if (spec.taskbar_hidden) frame.ex_style |= WS_EX_TOOLWINDOW;
   if (spec.transparent) frame.ex_style |= WS_EX_NOREDIRECTIONBITMAP;
@@ -29,8 +30,23 @@ FrameStyle frame_style(const WindowSpec& spec) {
 
 int physical_of(double logical, UINT dpi) { return static_cast<int>(std::lround(logical * dpi / kDefaultDpi)); }
 
+int resize_band(const FrameStyle& style, bool decorations, UINT dpi) {
+  if (decorations || (style.style & WS_THICKFRAME) == 0) return 0;
+  return MulDiv(kResizeBand, static_cast<int>(dpi), static_cast<int>(kDefaultDpi));
+}
+
+FrameDrawing frame_drawing(const WindowSpec& spec) {
+  if (spec.decorations) return FrameDrawing::system;
+  return spec.shadow ? FrameDrawing::shadow : FrameDrawing::none;
+}
+
+bool top_band_in_client(FrameDrawing drawing) { return drawing == FrameDrawing::shadow; }
+
 SIZE outer_size(SIZE inner, const FrameStyle& style, bool decorations, UINT dpi) {
-  if (!decorations) return inner;
+  if (!decorations) {
+    const int band = resize_band(style, decorations, dpi);
+    return {inner.cx + 2 * band, inner.cy + 2 * band};
+  }
   RECT rect{0, 0, inner.cx, inner.cy};
   static const auto adjust = reinterpret_cast<AdjustForDpi>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));

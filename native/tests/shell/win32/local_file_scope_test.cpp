@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <psapi.h>
+
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "base/utf8_path.h"
+#include "shell/win32/file_stream.h"
+#include "shell/win32/page_resources.h"
 
 namespace pictavo::shell::win32 {
 namespace {
@@ -31,6 +36,23 @@ std::string url_path_of(const std::string& utf8_path) {
 }
 
 std::string url_path_of(const fs::path& path) { return url_path_of(utf8_from_path(path)); }
+
+// Everything the stream over the opened handle gives, read in small pieces.
+std::string read_stream(IStream* stream) {
+  std::string out;
+  char piece[3];
+  for (;;) {
+    ULONG got = 0;
+    HRESULT result = stream->Read(piece, sizeof piece, &got);
+    out.append(piece, got);
+    if (FAILED(result) || got < sizeof piece) return out;
+  }
+}
+
+std::string read_opened(LocalFile& file) {
+  auto stream = stream_over_file(std::move(file.file));
+  return stream ? read_stream(stream.get()) : std::string("(no stream)");
+}
 
 void write_file(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -60,7 +82,7 @@ TEST_F(LocalFileScopeTest, AFileBelowTheCacheFolderIsReadFromItsOpenedHandle) {
     SCOPED_TRACE(url);
     LocalFile file = open_local_file(url, root_);
     ASSERT_TRUE(file.allowed);
-    EXPECT_EQ(file.bytes, "BM-frame");
+    EXPECT_EQ(read_opened(file), "BM-frame");
     EXPECT_EQ(file.name, "capture-1.bmp");
   }
   // Windows compares names without regard to case.
@@ -96,7 +118,7 @@ TEST_F(LocalFileScopeTest, RefusalsTellAMissingFileFromOneOutsideTheScope) {
     LocalFile file = open_local_file(c.url, root_);
     EXPECT_FALSE(file.allowed);
     EXPECT_EQ(file.refusal, c.refusal);
-    EXPECT_TRUE(file.bytes.empty());
+    EXPECT_FALSE(file.file.valid());
   }
 }
 
@@ -112,7 +134,64 @@ TEST_F(LocalFileScopeTest, ALinkBelowTheCacheFolderThatLeadsOutIsRefused) {
   LocalFile file = open_local_file(url_path_of(link), root_);
   EXPECT_FALSE(file.allowed);
   EXPECT_EQ(file.refusal, LocalFileRefusal::outside_scope);
-  EXPECT_TRUE(file.bytes.empty());
+  EXPECT_FALSE(file.file.valid());
+}
+
+std::uint64_t private_bytes() {
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  counters.cb = sizeof counters;
+  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+  return counters.PrivateUsage;
+}
+
+TEST_F(LocalFileScopeTest, AFrameIsServedFromItsOpenedHandleAsTheViewReadsIt) {
+  // Larger than a 4K frame: read whole it would show in the process's memory at once.
+  constexpr std::int64_t kSize = 64ll << 20;
+  const fs::path frame = root_ / "frames" / "capture-2.bmp";
+  {
+    HANDLE file = CreateFileW(frame.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER at{};
+    at.QuadPart = kSize - 3;
+    DWORD written = 0;
+    EXPECT_TRUE(SetFilePointerEx(file, at, nullptr, FILE_BEGIN));
+    EXPECT_TRUE(WriteFile(file, "END", 3, &written, nullptr));
+    CloseHandle(file);
+  }
+  const std::uint64_t before = private_bytes();
+  auto answer = answer_resource("https://pictavo-file.localhost" + url_path_of(frame), PageSet{}, root_);
+  const std::uint64_t after = private_bytes();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->response.status, 200);
+  EXPECT_EQ(answer->response.content_type, "image/bmp");
+  EXPECT_TRUE(answer->response.body.empty());
+  EXPECT_LT(after, before + (16u << 20)) << "the answer holds the file in memory";
+  ASSERT_TRUE(answer->file);
+
+  STATSTG stat{};
+  ASSERT_EQ(answer->file->Stat(&stat, STATFLAG_NONAME), S_OK);
+  EXPECT_EQ(stat.cbSize.QuadPart, static_cast<ULONGLONG>(kSize));
+  LARGE_INTEGER back{};
+  back.QuadPart = -4;
+  ULARGE_INTEGER now{};
+  ASSERT_EQ(answer->file->Seek(back, STREAM_SEEK_END, &now), S_OK);
+  EXPECT_EQ(now.QuadPart, static_cast<ULONGLONG>(kSize - 4));
+  char tail[8] = {};
+  ULONG got = 0;
+  EXPECT_EQ(answer->file->Read(tail, sizeof tail, &got), S_FALSE);  // fewer than asked: the end
+  EXPECT_EQ(std::string(tail, got), std::string("\0END", 4));
+  EXPECT_EQ(answer->file->Read(tail, sizeof tail, &got), S_FALSE);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(answer->file->Write("x", 1, nullptr), STG_E_ACCESSDENIED);
+
+  // The stream reads the file that passed the check: a file put in its place later is not read.
+  answer = answer_resource("https://pictavo-file.localhost" + url_path_of(root_ / "frames" / "capture-1.bmp"),
+                           PageSet{}, root_);
+  ASSERT_TRUE(answer && answer->file);
+  const fs::path moved = root_ / "frames" / "moved.bmp";
+  ASSERT_TRUE(MoveFileExW((root_ / "frames" / "capture-1.bmp").c_str(), moved.c_str(), 0));
+  write_file(root_ / "frames" / "capture-1.bmp", "other");
+  EXPECT_EQ(read_stream(answer->file.get()), "BM-frame");
 }
 
 }  // namespace

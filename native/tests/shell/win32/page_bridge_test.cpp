@@ -151,7 +151,11 @@ TEST(PageResources, PagesAndFilesAreAnsweredOnTheirOwnOriginsOnly) {
   ASSERT_TRUE(file);
   EXPECT_EQ(file->response.status, 200);
   EXPECT_EQ(file->response.content_type, "image/png");
-  EXPECT_EQ(file->response.body, "PNG");
+  ASSERT_TRUE(file->file);  // read from the opened file as the view asks for it
+  char content[8] = {};
+  ULONG got = 0;
+  file->file->Read(content, sizeof content, &got);
+  EXPECT_EQ(std::string(content, got), "PNG");
   EXPECT_TRUE(file->cross_origin);
   EXPECT_NE(header_lines(file->response, true).find(L"Access-Control-Allow-Origin: *\r\n"), std::wstring::npos);
 
@@ -167,6 +171,7 @@ TEST(PageResources, PagesAndFilesAreAnsweredOnTheirOwnOriginsOnly) {
 
   EXPECT_FALSE(answer_resource("https://example.com/index.html", pages, folder));
   EXPECT_FALSE(answer_resource("http://pictavo.localhost/index.html", pages, folder));
+  file.reset();  // the view is done with the file: its handle closes
   fs::remove_all(cache);
 }
 

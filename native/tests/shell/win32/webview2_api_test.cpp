@@ -42,6 +42,8 @@ TEST(WebView2Api, EveryInterfaceIdIsThePublishedOne) {
       {WebResourceRequestedHandler::kIid, "ab00b74c-15f1-4646-80e8-e76341d25d71"},
       {NavigationStartingHandler::kIid, "9adbe429-f36d-432b-9ddc-f8881fbd76e3"},
       {NewWindowRequestedHandler::kIid, "d4c185fe-c81c-4989-97af-2d3fa7ab5651"},
+      {ProcessFailedEventArgs::kIid, "8155a9a4-1474-4a86-8cae-151b0fa6b8ca"},
+      {ProcessFailedHandler::kIid, "79e0aea4-990b-42d9-aa1d-0fcc2e5bc7f1"},
   };
   for (const auto& [declared, published] : ids) EXPECT_EQ(text_of(declared), published);
 }
@@ -83,6 +85,7 @@ TEST(WebView2Api, EachCallTheHostMakesUsesThePublishedVtableSlot) {
   EXPECT_EQ(slot_of<WebView>([](WebView* v) { v->get_Settings(nullptr); }), slot(0));
   EXPECT_EQ(slot_of<WebView>([](WebView* v) { v->Navigate(nullptr); }), slot(2));
   EXPECT_EQ(slot_of<WebView>([](WebView* v) { v->add_NavigationStarting(nullptr, nullptr); }), slot(4));
+  EXPECT_EQ(slot_of<WebView>([](WebView* v) { v->add_ProcessFailed(nullptr, nullptr); }), slot(22));
   EXPECT_EQ(slot_of<WebView>([](WebView* v) { v->AddScriptToExecuteOnDocumentCreated(nullptr, nullptr); }), slot(24));
   EXPECT_EQ(slot_of<WebView>([](WebView* v) { v->ExecuteScript(nullptr, nullptr); }), slot(26));
   EXPECT_EQ(slot_of<WebView>([](WebView* v) { v->Reload(); }), slot(28));
@@ -93,6 +96,8 @@ TEST(WebView2Api, EachCallTheHostMakesUsesThePublishedVtableSlot) {
   EXPECT_EQ(slot_of<WebView>([](WebView* v) { v->AddWebResourceRequestedFilter(nullptr, 0); }), slot(54));
 
   EXPECT_EQ(slot_of<Controller>([](Controller* c) { c->put_IsVisible(TRUE); }), slot(1));
+  EXPECT_EQ(slot_of<ProcessFailedEventArgs>([](ProcessFailedEventArgs* a) { a->get_ProcessFailedKind(nullptr); }),
+            slot(0));
   EXPECT_EQ(slot_of<Controller>([](Controller* c) { c->put_Bounds(RECT{}); }), slot(3));
   EXPECT_EQ(slot_of<Controller>([](Controller* c) { c->MoveFocus(kMoveFocusProgrammatic); }), slot(9));
   EXPECT_EQ(slot_of<Controller>([](Controller* c) { c->NotifyParentWindowPositionChanged(); }), slot(20));
