@@ -222,11 +222,17 @@ def check_shutdown(run, checks, code):
     checks.expect(views and views == closed, f"controllers {sorted(views)}, closed {sorted(closed)}")
     for kind in FAULTS:
         checks.expect(not run.of(kind), f"{kind}: {run.of(kind)}")
+    released = {e["view"] for e in run.of("controller_released")}
+    checks.expect(views == released, f"controllers {sorted(views)}, let go of {sorted(released)}")
+    # The view follows the window's client area, inset alike on every side; the main window's
+    # is its configured size at 96 dpi.
     main = run.view_of("index.html")
     bounds = run.of("bounds", view=main)
-    checks.expect(bounds and bounds[-1]["rect"][:2] == [0, 0] and bounds[-1]["rect"][2:] == bounds[-1]["parent_client"]
-                  and min(bounds[-1]["parent_client"]) > 0,
-                  f"index.html: the view does not fill its window: {bounds[-1:] if bounds else bounds}")
+    for b in bounds:
+        (left, top, right, bottom), (width, height) = b["rect"], b["parent_client"]
+        checks.expect(left == top >= 0 and right == width - left and bottom == height - top,
+                      f"index.html: the view does not follow its window: {b}")
+    checks.expect(bounds and bounds[0]["parent_client"] == [460, 700], f"index.html: first bounds {bounds[:1]}")
 
 
 def main():
