@@ -164,18 +164,16 @@ def check_calls(run, checks, version, wine):
     names = [n for n, _, _, _ in answered]
     checks.expect(names == ["app_version", "get_settings", "set_language", "set_language", "get_settings",
                             "show_ruler", "start_tool"], f"index.html: calls answered {names}")
-    if len(answered) < 7:
-        return
     checks.expect(envelope(0) == {"ok": True, "json": json.dumps(version)},
                   f"app_version answered {envelope(0)}, not {version!r}")
-    first = answered[1][3].get("value")
+    first = answered[1][3].get("value") if len(answered) > 1 else None
     checks.expect(isinstance(first, dict) and "language" in first, f"get_settings answered {envelope(1)}")
-    checks.expect(answered[2][1].startswith("https://elsewhere.example/")
+    checks.expect(len(answered) > 2 and answered[2][1].startswith("https://elsewhere.example/")
                   and envelope(2) == {"ok": False, "error": REFUSED},
                   f"a call from another origin was answered {envelope(2)}")
-    checks.expect(answered[3][2] is False and envelope(3) == {"ok": False, "error": REFUSED},
+    checks.expect(len(answered) > 3 and answered[3][2] is False and envelope(3) == {"ok": False, "error": REFUSED},
                   f"a call with another key was answered {envelope(3)}")
-    second = answered[4][3].get("value")
+    second = answered[4][3].get("value") if len(answered) > 4 else None
     checks.expect(isinstance(first, dict) and isinstance(second, dict)
                   and second.get("language") == first.get("language") != "nl",
                   f"a refused call changed the settings: {first} then {second}")
@@ -263,10 +261,10 @@ def main():
     try:
         try:
             done = subprocess.run(wine.emulator + [str(program)], env=env, cwd=args.work, capture_output=True,
-                                  text=True, timeout=300)
+                                  text=True, timeout=120)
             code, output = done.returncode, done.stdout + done.stderr
         except subprocess.TimeoutExpired as stopped:
-            code, output = "none (stopped after 300 s)", f"{stopped.stdout or ''}{stopped.stderr or ''}"
+            code, output = "none (stopped after 120 s)", f"{stopped.stdout or ''}{stopped.stderr or ''}"
     finally:
         wine.run("reg", "delete", RUNTIME_KEY, "/v", "pv", "/f", check=False)
         wine.run("reg", "delete", AUTOSTART_KEY, "/v", "Pictavo", "/f", check=False)

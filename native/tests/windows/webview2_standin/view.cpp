@@ -309,8 +309,11 @@ void View::run_next_step() {
     case Step::Kind::navigate: {
       const std::string before = address_;
       load(step.name, true);
-      if (address_ != before) return;  // the page has gone: nothing of it plays on
-      return continue_steps();
+      if (address_ == before) return continue_steps();
+      // The page has gone: nothing more of it plays.
+      const std::string page = steps_->page;
+      steps_ = nullptr;
+      return session_->page_finished(page);
     }
     case Step::Kind::new_window: request_new_window(step.name); return continue_steps();
     case Step::Kind::file: fetch_file(expanded(step.name)); return continue_steps();
