@@ -2,8 +2,7 @@
 
 namespace pictavo::webview2_standin {
 
-Controller::Controller(std::shared_ptr<Session> session, HWND parent)
-    : session_(std::move(session)), parent_(parent) {
+Controller::Controller(std::shared_ptr<Session> session, HWND parent) : session_(std::move(session)), parent_(parent) {
   view_ = ComPtr<View>::adopt(new View(session_, session_->next_view_number()));
 }
 

@@ -15,7 +15,8 @@ HRESULT Environment::CreateCoreWebView2Controller(HWND parent, api::ControllerCo
   auto controller = ComPtr<Controller>::adopt(new Controller(session_, parent));
   wchar_t title[256] = L"";
   GetWindowTextW(parent, title, 256);
-  session_->log().write("controller", {{"view", controller->number()}, {"window_title", windows::utf8_from_wide(title)}});
+  session_->log().write("controller",
+                        {{"view", controller->number()}, {"window_title", windows::utf8_from_wide(title)}});
   ComPtr<api::ControllerCompletedHandler> done(handler);
   session_->dispatcher().post([done, controller] { done->Invoke(S_OK, controller.get()); });
   return S_OK;

@@ -48,7 +48,7 @@ class Response final : public ComObject<api::WebResourceResponse> {
 
 class ResourceRequestedArgs final : public ComObject<api::WebResourceRequestedEventArgs> {
  public:
-  explicit ResourceRequestedArgs(std::wstring uri) : request_(ComPtr<Request>::adopt(new Request(std::move(uri)))) {}
+  explicit ResourceRequestedArgs(const std::wstring& uri) : request_(ComPtr<Request>::adopt(new Request(uri))) {}
   HRESULT STDMETHODCALLTYPE get_Request(api::WebResourceRequest** request) override;
   STANDIN_UNUSED(1)
   HRESULT STDMETHODCALLTYPE put_Response(api::WebResourceResponse* response) override;

@@ -33,9 +33,9 @@ std::string text_of(PCWSTR text) { return text ? windows::utf8_from_wide(text) :
 }  // namespace
 }  // namespace pictavo::webview2_standin
 
-extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
-    PCWSTR browser_folder, PCWSTR user_data_folder, IUnknown* options,
-    pictavo::shell::win32::webview2::EnvironmentCompletedHandler* handler) {
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE
+    CreateCoreWebView2EnvironmentWithOptions(PCWSTR browser_folder, PCWSTR user_data_folder, IUnknown* options,
+                                             pictavo::shell::win32::webview2::EnvironmentCompletedHandler* handler) {
   using namespace pictavo::webview2_standin;
   if (!handler) return E_POINTER;
   auto dispatcher = Dispatcher::create();

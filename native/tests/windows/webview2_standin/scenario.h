@@ -22,7 +22,7 @@ namespace pictavo::webview2_standin {
 struct Step {
   enum class Kind { call, navigate, new_window, file, file_from_reply };
   Kind kind = Kind::call;
-  std::string name;    // the command's, or the URI, path or member of the other kinds
+  std::string name;  // the command's, or the URI, path or member of the other kinds
   std::string args = "{}";
   std::optional<std::string> origin;  // in place of the page's own address
   std::optional<std::string> key;     // in place of the key the page script holds

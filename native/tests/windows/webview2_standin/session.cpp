@@ -4,7 +4,7 @@
 
 namespace pictavo::webview2_standin {
 
-Session::Session(std::wstring log_path, Scenario scenario, std::unique_ptr<Dispatcher> dispatcher)
+Session::Session(const std::wstring& log_path, Scenario scenario, std::unique_ptr<Dispatcher> dispatcher)
     : log_(log_path), scenario_(std::move(scenario)), dispatcher_(std::move(dispatcher)) {
   for (const auto& error : scenario_.errors) log_.write("scenario_error", {{"line", error}});
 }

@@ -13,7 +13,7 @@ namespace pictavo::webview2_standin {
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(std::wstring log_path, Scenario scenario, std::unique_ptr<Dispatcher> dispatcher);
+  Session(const std::wstring& log_path, Scenario scenario, std::unique_ptr<Dispatcher> dispatcher);
 
   ObservationLog& log() { return log_; }
   Dispatcher& dispatcher() { return *dispatcher_; }

@@ -34,8 +34,11 @@ std::string right_click_script(int attempt) {
   const std::string x = "$((HEIGHT / 2 + " + std::to_string(attempt % 3) + "))";
   return "w=$(timeout 20 xdotool search --sync --onlyvisible --name 'Wine System Tray' | head -n 1) && "
          "xdotool windowraise $w && eval $(xdotool getwindowgeometry --shell $w) && "
-         "xdotool mousemove --window $w " + x + " $((HEIGHT / 2)) && sleep 0.3 && "
-         "xdotool mousemove --window $w " + x + " $((HEIGHT / 2 + 1)) && sleep 0.3 && xdotool click 3";
+         "xdotool mousemove --window $w " +
+         x +
+         " $((HEIGHT / 2)) && sleep 0.3 && "
+         "xdotool mousemove --window $w " +
+         x + " $((HEIGHT / 2 + 1)) && sleep 0.3 && xdotool click 3";
 }
 
 HWND open_menu_of_this_process() {
@@ -50,7 +53,7 @@ HWND open_menu_of_this_process() {
 
 class TrayQuit : public std::enable_shared_from_this<TrayQuit> {
  public:
-  TrayQuit(std::shared_ptr<Session> session, std::string label)
+  TrayQuit(std::shared_ptr<Session> session, const std::string& label)
       : session_(std::move(session)), label_(windows::wide_from_utf8(label)) {}
 
   void open_menu() {
@@ -96,8 +99,8 @@ class TrayQuit : public std::enable_shared_from_this<TrayQuit> {
 
 }  // namespace
 
-void quit_through_tray(std::shared_ptr<Session> session, std::string label) {
-  std::make_shared<TrayQuit>(std::move(session), std::move(label))->open_menu();
+void quit_through_tray(std::shared_ptr<Session> session, const std::string& label) {
+  std::make_shared<TrayQuit>(std::move(session), label)->open_menu();
 }
 
 }  // namespace pictavo::webview2_standin

@@ -9,6 +9,6 @@ namespace pictavo::webview2_standin {
 
 class Session;
 
-void quit_through_tray(std::shared_ptr<Session> session, std::string label);
+void quit_through_tray(std::shared_ptr<Session> session, const std::string& label);
 
 }  // namespace pictavo::webview2_standin

@@ -42,9 +42,8 @@ nlohmann::json header_list(const std::wstring& lines) {
     std::string line = text.substr(start, end - start);
     if (!line.empty()) {
       std::size_t colon = line.find(": ");
-      headers.push_back(colon == std::string::npos
-                            ? nlohmann::json{line, nullptr}
-                            : nlohmann::json{line.substr(0, colon), line.substr(colon + 2)});
+      headers.push_back(colon == std::string::npos ? nlohmann::json{line, nullptr}
+                                                   : nlohmann::json{line.substr(0, colon), line.substr(colon + 2)});
     }
     start = end + 2;
   }
@@ -252,8 +251,8 @@ std::optional<View::Fetched> View::fetch(const std::string& uri, int context) {
   nlohmann::json logged = entry({{"uri", uri}, {"context", context}});
   bool filtered = false;
   for (const auto& filter : filters_) {
-    filtered = filtered || ((filter.context == kContextAll || filter.context == context) &&
-                            matches_pattern(filter.pattern, uri));
+    filtered = filtered ||
+               ((filter.context == kContextAll || filter.context == context) && matches_pattern(filter.pattern, uri));
   }
   logged["filtered"] = filtered;
   if (!filtered) {  // a real browser would go to the network for it
@@ -336,8 +335,9 @@ void View::send_call(const Step& step) {
                          {"args", step.args},
                          {"id", id}};
   const std::string source = step.origin.value_or(address_);
-  session_->log().write("message", entry({{"id", id}, {"name", step.name}, {"source", source},
-                                          {"own_key", !step.key}, {"args", step.args}}));
+  session_->log().write(
+      "message",
+      entry({{"id", id}, {"name", step.name}, {"source", source}, {"own_key", !step.key}, {"args", step.args}}));
   awaited_call_ = id;
   awaited_name_ = step.name;
   ComPtr<View> self(this);
