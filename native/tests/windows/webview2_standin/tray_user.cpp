@@ -69,9 +69,13 @@ class TrayQuit : public std::enable_shared_from_this<TrayQuit> {
  private:
   // While the menu is open its own loop runs this thread's timers.
   void poll(int left) {
-    if (HWND menu = open_menu_of_this_process(); menu && choose(menu)) return;
-    if (left == 0) return open_menu();
     auto self = shared_from_this();
+    if (HWND menu = open_menu_of_this_process(); menu && choose(menu)) {
+      // The program ends once the entry is chosen; a click that went astray is made again.
+      if (++clicks_ < kAttempts) session_->dispatcher().after(3s, [self] { self->poll(kPollsPerAttempt); });
+      return;
+    }
+    if (left == 0) return open_menu();
     session_->dispatcher().after(100ms, [self, left] { self->poll(left - 1); });
   }
 
@@ -95,6 +99,7 @@ class TrayQuit : public std::enable_shared_from_this<TrayQuit> {
   std::shared_ptr<Session> session_;
   std::wstring label_;
   int attempt_ = 0;
+  int clicks_ = 0;
 };
 
 }  // namespace
