@@ -11,4 +11,6 @@ constexpr int kOwnMappingFrom = 1024 * 1024;
 
 void give_large_blocks_back_when_freed() { (void)mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom); }
 
+void give_free_heap_back() { (void)malloc_trim(0); }
+
 }  // namespace pictavo::shell::gtk

@@ -10,4 +10,7 @@ namespace pictavo::shell::gtk {
 // Before any large allocation; fixing the threshold also stops glibc's own adjustment of it.
 void give_large_blocks_back_when_freed();
 
+// Hands the free memory of every heap back to the system: for when a run of work has ended.
+void give_free_heap_back();
+
 }  // namespace pictavo::shell::gtk

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+#include "shell/gtk/heap_policy.h"
+
 namespace pictavo::shell::gtk {
 
 struct JobPool::Shared {
@@ -39,6 +41,13 @@ void work(const std::shared_ptr<JobPool::Shared>& shared) {
     } catch (...) {
       std::fprintf(stderr, "Pictavo: a background job failed\n");
     }
+    bool last = false;
+    {
+      std::lock_guard lock(shared->mutex);
+      last = shared->jobs.empty() && shared->idle + 1 == shared->workers;
+    }
+    // A capture's buffers were freed on this thread's heap, which keeps them otherwise.
+    if (last) give_free_heap_back();
   }
 }
 

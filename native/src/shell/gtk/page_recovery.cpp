@@ -11,7 +11,7 @@ namespace {
 // A page that takes its process down every time is loaded again at most this often; a death
 // beyond the budget waits for it, so a page keeps recovering for the program's whole life.
 constexpr std::size_t kReloadsPerWindow = 5;
-constexpr gint64 kReloadWindowMicroseconds = 60 * G_USEC_PER_SEC;
+constexpr gint64 kReloadWindowMicroseconds = gint64{60} * G_USEC_PER_SEC;
 
 // Far beyond any load of a local page, even on a machine under heavy load.
 constexpr guint kLoadDeadlineSeconds = 20;

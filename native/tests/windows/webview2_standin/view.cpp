@@ -111,6 +111,7 @@ void View::close() {
   message_handlers_.clear();
   resource_handlers_.clear();
   new_window_handlers_.clear();
+  process_failed_handlers_.clear();
 }
 
 HRESULT View::get_Settings(api::Settings** settings) {
@@ -133,6 +134,11 @@ HRESULT View::Navigate(LPCWSTR uri) {
 HRESULT View::add_NavigationStarting(api::NavigationStartingHandler* handler, EventRegistrationToken* token) {
   if (auto error = refused("add_NavigationStarting")) return *error;
   return add_handler(navigation_handlers_, handler, token, next_token_);
+}
+
+HRESULT View::add_ProcessFailed(api::ProcessFailedHandler* handler, EventRegistrationToken* token) {
+  if (auto error = refused("add_ProcessFailed")) return *error;
+  return add_handler(process_failed_handlers_, handler, token, next_token_);
 }
 
 HRESULT View::AddScriptToExecuteOnDocumentCreated(LPCWSTR script, api::AddScriptCompletedHandler* handler) {

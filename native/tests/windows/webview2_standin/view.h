@@ -48,7 +48,9 @@ class View final : public ComObject<api::WebView> {
   STANDIN_UNUSED(19)
   STANDIN_UNUSED(20)
   STANDIN_UNUSED(21)
-  STANDIN_UNUSED(22)
+  // Kept, never called: the stand-in's processes do not fail.
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(api::ProcessFailedHandler* handler,
+                                              EventRegistrationToken* token) override;
   STANDIN_UNUSED(23)
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(LPCWSTR script,
                                                                 api::AddScriptCompletedHandler* handler) override;
@@ -119,6 +121,7 @@ class View final : public ComObject<api::WebView> {
   std::vector<ComPtr<api::WebMessageReceivedHandler>> message_handlers_;
   std::vector<ComPtr<api::WebResourceRequestedHandler>> resource_handlers_;
   std::vector<ComPtr<api::NewWindowRequestedHandler>> new_window_handlers_;
+  std::vector<ComPtr<api::ProcessFailedHandler>> process_failed_handlers_;
   std::vector<Filter> filters_;
   std::vector<std::string> document_scripts_;
 
