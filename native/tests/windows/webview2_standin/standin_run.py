@@ -201,12 +201,14 @@ def check_calls(run, checks, version, wine):
         return
     files = [e for e in run.of("request", view=preview) if e["uri"].startswith(FILE_BASE)]
     image = files[0] if files else {}
-    on_disk = wine.unix_path(info["imagePath"])
+    # The file itself goes once no preview window can load it (at the latest when the program
+    # ends): the PNG served must be the preview's, by its header's size.
+    head = image.get("body_head", "")
+    size = (int(head[32:40], 16), int(head[40:48], 16)) if len(head) >= 48 else None
     checks.expect(image.get("status") == 200 and headers_of(image).get("Content-Type") == "image/png"
-                  and image.get("body_head", "").startswith("89504e470d0a1a0a")
-                  and on_disk.is_file() and image.get("body_size") == on_disk.stat().st_size,
-                  f"the preview image came back as {image}, the file holds "
-                  f"{on_disk.stat().st_size if on_disk.is_file() else 'nothing'}")
+                  and head.startswith("89504e470d0a1a0a") and size == (info.get("width"), info.get("height")),
+                  f"the preview image came back as {image}, a PNG of {size}; the preview is "
+                  f"{info.get('width')}x{info.get('height')}")
     checks.expect(len(files) == 2 and files[1].get("status") == 404,
                   f"a missing file inside the cache folder: {files[1:] if files else files}")
 
@@ -222,15 +224,17 @@ def check_shutdown(run, checks, code):
         checks.expect(not run.of(kind), f"{kind}: {run.of(kind)}")
     released = {e["view"] for e in run.of("controller_released")}
     checks.expect(views == released, f"controllers {sorted(views)}, let go of {sorted(released)}")
-    # The view follows the window's client area, inset alike on every side; the main window's
-    # is its configured size at 96 dpi.
+    # The view fills the window's client area below the sizing strip a framed window keeps at
+    # its top; the main window's page gets its configured inner size at 96 dpi.
     main = run.view_of("index.html")
     bounds = run.of("bounds", view=main)
     for b in bounds:
         (left, top, right, bottom), (width, height) = b["rect"], b["parent_client"]
-        checks.expect(left == top >= 0 and right == width - left and bottom == height - top,
+        checks.expect(left == 0 and top >= 0 and right == width and bottom == height,
                       f"index.html: the view does not follow its window: {b}")
-    checks.expect(bounds and bounds[0]["parent_client"] == [460, 700], f"index.html: first bounds {bounds[:1]}")
+    first = bounds[0]["rect"] if bounds else None
+    checks.expect(first and (first[2] - first[0], first[3] - first[1]) == (460, 700),
+                  f"index.html: first bounds {bounds[:1]}")
 
 
 def main():

@@ -53,7 +53,8 @@ nlohmann::json header_list(const std::wstring& lines) {
 std::string hex_head(const std::string& body) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
-  for (std::size_t i = 0; i < body.size() && i < 8; ++i) {
+  // Enough for a PNG's signature and the size in its header chunk.
+  for (std::size_t i = 0; i < body.size() && i < 24; ++i) {
     auto c = static_cast<unsigned char>(body[i]);
     out.push_back(kHex[c >> 4]);
     out.push_back(kHex[c & 15]);
