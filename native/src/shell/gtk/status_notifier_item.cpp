@@ -387,7 +387,7 @@ void StatusNotifierItem::emit(const char* signal, GVariant* parameters) {
 
 Status StatusNotifierItem::set_menu(Menu menu) {
   return main_.call([this, menu = std::move(menu)]() -> Status {
-    // Without a bus connection the menu waits in the spec for the next one.
+    // Without a bus connection the menu is kept for the next one.
     if (menu_) {
       if (auto s = menu_->set_menu(menu); !s) return s;
     }
