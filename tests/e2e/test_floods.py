@@ -78,10 +78,18 @@ def shortcut_presses_run_one_capture_at_a_time():
             except AssertionError:
                 pass
         wait_until(lambda: s.visible_windows(), 20, what="the first overlay on screen")
-        for keys, tool in (("ctrl+shift+2", "region"), ("ctrl+shift+1", "variable")):
-            opened = captures_from(s, program, "/overlay.html?mode=" + tool,
-                                   lambda: s.xdotool("key", "--delay", "40", *([keys] * 50)))
-            check(opened >= 1, "no overlay for %s" % keys)
+        frames = os.path.join(s.cache_folder, "frames")
+        for keys, page in (("ctrl+shift+2", "/overlay.html?mode=region"), ("ctrl+shift+1", "/overlay.html?mode=variable"),
+                           ("ctrl+shift+3", "/overlay.html?mode=window"), ("ctrl+shift+4", "/preview.html"),
+                           ("ctrl+shift+c", "/overlay.html?mode=color"),
+                           ("ctrl+shift+m", "/overlay.html?mode=magnifier")):
+            before = os.listdir(frames) if os.path.isdir(frames) else []
+            opened = captures_from(s, program, page, lambda: s.xdotool("key", "--delay", "40", *([keys] * 50)))
+            check(opened >= 1, "nothing opened for %s" % keys)
+            # However many captures the flood ran, the folder holds one file more at most.
+            files = os.listdir(frames)
+            check(len(files) <= max(len(before) + 1, 2),
+                  "after %s the frames folder holds %r (before: %r)" % (keys, files, before))
 
 
 def menu_clicks_run_one_capture_at_a_time():

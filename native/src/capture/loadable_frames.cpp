@@ -43,12 +43,16 @@ std::vector<FrameFileHold> LoadableFrames::answered(const std::filesystem::path&
 
 std::vector<FrameFileHold> LoadableFrames::window_gone() {
   std::lock_guard lock(mutex_);
+  // Pages are answered the newest record only: of the files no open page was answered, only the
+  // newest can still be asked for, also when the window went before its page asked at all.
+  std::ptrdiff_t done = files_.empty() ? 0 : static_cast<std::ptrdiff_t>(files_.size()) - 1;
   FrameFileHold last = last_answered_.lock();
   last_answered_.reset();
-  if (!last) return {};
-  auto found = std::find(files_.begin(), files_.end(), last);
-  if (found == files_.end()) return {};
-  return take_front(files_, found - files_.begin() + 1);
+  if (last) {
+    auto found = std::find(files_.begin(), files_.end(), last);
+    if (found != files_.end()) done = std::max(done, found - files_.begin() + 1);
+  }
+  return take_front(files_, done);
 }
 
 shell::WindowListener let_go_when_gone(shell::App& app, LoadableFrames& files) {

@@ -23,8 +23,9 @@ class LoadableFrames {
   // A page was answered `path`: the files stored before it can no longer be asked for. Gives
   // back their holds.
   std::vector<FrameFileHold> answered(const std::filesystem::path& path);
-  // The window whose page was answered last has gone: that file and the ones before it go; the
-  // ones stored after the answer wait for the next window.
+  // The window whose page was answered last has gone, or its page was replaced by a reload: that
+  // file and the ones before it go, and so does every file but the newest, which is all a later
+  // page can be answered.
   std::vector<FrameFileHold> window_gone();
 
  private:

@@ -125,6 +125,9 @@ Status open_preview_window(shell::App& app) {
   if (auto open = app.find_window(kPreviewLabel)) {
     // The first step that fails ends it; the page fetches the new image after the reload.
     Status status = open->eval_page_script("location.reload()");
+    // The page reloaded is answered the newest preview only; what the page before it was
+    // answered, or never asked for, no page can load any more.
+    if (status) let_go_on_worker(app, app.get_state<PreviewState>().loadable.window_gone());
     if (status && monitor) follow_to_monitor(*open, *monitor);
     if (status) status = open->show();
     if (status) status = open->restore();

@@ -65,6 +65,17 @@ TEST(FrameFiles, AFrameNoPageAskedForGoesOnceAPageIsAnsweredANewerOne) {
   EXPECT_EQ(f.files_in(f.frames), std::vector<std::filesystem::path>{capture_path(f)});
 }
 
+TEST(FrameFiles, OverlaysReplacedBeforeTheirPagesAskKeepNoMoreThanTheNewestFrames) {
+  CaptureFixture f;
+  // Tools switched faster than the overlay pages load: each overlay goes before its page asks.
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(capture_for_tool(f.app, i % 2 ? "color" : "region").ok());
+    close_window(f, "capture");
+    f.app.run_jobs();
+  }
+  EXPECT_EQ(f.files_in(f.frames), std::vector<std::filesystem::path>{capture_path(f)});
+}
+
 TEST(FrameFiles, AFrameThatCannotBeStoredGoes) {
   CaptureFixture f;
   f.break_lock<CaptureState>();
