@@ -62,6 +62,9 @@ struct Layer {
   // show it as its background any more, and the server must have done with it, before then.
   void release() {
     remove_cover();
+    // The toolkit's background pattern holds the surface, and the surface's server picture
+    // holds the pixmap, and with it the segment: finishing it frees the picture now.
+    if (source) cairo_surface_finish(source.get());
     source.reset();
     if (display != nullptr) {
       GdkDisplay* gdk = gdk_x11_lookup_xdisplay(display);
