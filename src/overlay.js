@@ -4,9 +4,34 @@
 // Everything is worked out in image pixels; the page only maps pointer positions onto them.
 
 const TOAST_TIME = 2200;
-const mode = new URLSearchParams(location.search).get('mode') || 'region';
+// Known once the page is started: a page loaded ahead of its window gets its address then.
+let mode = 'region';
 let payload = null;
 let screenContext = null;
+// The tools that read the frozen pixels (the magnifiers, the colour picker) wait for them; the
+// selection needs none, as the core crops its own copy of the capture.
+let screenDrawn = false;
+let onScreenDrawn = () => {};
+
+// Input that comes before the tool has started (the window shows before the capture's details
+// have come) is kept and handed to the tool, in order, once it starts.
+const EARLY_INPUT = ['pointerdown', 'pointermove', 'pointerup', 'click', 'dblclick', 'contextmenu', 'wheel', 'keydown'];
+let earlyInput = [];
+function keepEarlyInput(event) {
+  earlyInput.push(event);
+  if (event.type === 'contextmenu') event.preventDefault();
+}
+for (const type of EARLY_INPUT) window.addEventListener(type, keepEarlyInput, true);
+
+function replayEarlyInput() {
+  const kept = earlyInput;
+  earlyInput = [];
+  for (const type of EARLY_INPUT) window.removeEventListener(type, keepEarlyInput, true);
+  for (const event of kept) {
+    const target = event.target instanceof Node && event.target.isConnected ? event.target : window;
+    target.dispatchEvent(new event.constructor(event.type, event));
+  }
+}
 
 // Click, double-click, context-menu and wheel events carry whole CSS pixels, pointer events carry
 // fractions. On a scaled display one CSS pixel spans several image pixels, so the whole-pixel
@@ -237,29 +262,54 @@ async function drawFrame(response, canvas) {
   }
 }
 
-async function loadScreen() {
-  const loading = byId('loading');
-  try {
-    payload = await core.call_command('get_capture');
-  } catch (error) {
-    loading.textContent = String(error);
-    loading.classList.add('failed');
-    return;
-  }
-  I18N.apply(payload.language);
-  try {
-    const response = await fetch(`${core.file_url(payload.imagePath)}?v=${Date.now()}`);
-    if (!response.ok) throw new Error(`The captured screen could not be loaded (${response.status})`);
-    await drawFrame(response, byId('screen'));
-  } catch (error) {
-    loading.textContent = String(error);
-    loading.classList.add('failed');
-    return;
-  }
-  loading.remove();
+async function drawScreen(canvas) {
+  const response = await fetch(`${core.file_url(payload.imagePath)}?v=${Date.now()}`);
+  if (!response.ok) throw new Error(`The captured screen could not be loaded (${response.status})`);
+  await drawFrame(response, canvas);
+}
+
+function startTool() {
   if (mode === 'color') initColorPicker();
   else if (mode === 'magnifier') initMagnifier();
   else initRegion();
+  replayEarlyInput();
+}
+
+async function loadScreen() {
+  const loading = byId('loading');
+  const showFailure = (error) => {
+    loading.textContent = String(error);
+    loading.classList.add('failed');
+  };
+  try {
+    payload = await core.call_command('get_capture');
+  } catch (error) {
+    showFailure(error);
+    return;
+  }
+  I18N.apply(payload.language);
+  const drawn = drawScreen(byId('screen'));
+  // Over the window's own backdrop the frozen screen is on show already: the tool starts now.
+  // Without it the tool waits for the picture it works on.
+  const overBackdrop = document.documentElement.hasAttribute('data-backdrop');
+  if (overBackdrop) startTool();
+  try {
+    await drawn;
+  } catch (error) {
+    showFailure(error);
+    return;
+  }
+  loading.remove();
+  screenDrawn = true;
+  if (overBackdrop) onScreenDrawn();
+  else startTool();
+}
+
+async function startPage() {
+  const started = window.__PICTAVO__ && window.__PICTAVO__.started;
+  const address = (started && (await started)) || location.href;
+  mode = new URL(address, location.href).searchParams.get('mode') || 'region';
+  await loadScreen();
 }
 
 // The three selecting tools: the fixed region (a box to move, resize and size exactly), the
@@ -292,6 +342,9 @@ function initRegion() {
   else if (region.tool === 'variable') startVariableTool();
   else startWindowTool();
   listenToRegionEvents();
+  onScreenDrawn = () => {
+    if (lastPointer) renderRegionMagnifier({ ...lastPointer, precise: true });
+  };
   byId('region-ui').hidden = false;
 }
 
@@ -362,6 +415,7 @@ function listenToRegionEvents() {
 }
 
 function renderRegionMagnifier(event) {
+  if (!screenDrawn) return;
   const centre = drawCrispZoom(region.magnifier, sourcePoint(event), 21, true);
   const { r, g, b } = pixelAt(centre.x, centre.y);
   byId('magnifier-position').textContent = `${hexText(r, g, b)} · ${centre.x}, ${centre.y}`;
@@ -663,15 +717,28 @@ function initColorPicker() {
     live.hidden = false;
   }
 
+  // A pick made before the pixels have come is done once they have.
+  let pendingPick = null;
+
   function update(event) {
-    if (locked || isControl(event)) return;
+    if (locked || isControl(event) || !screenDrawn) return;
     sample(event);
   }
 
   function choose(event) {
     if (event.button !== 0 || isControl(event)) return;
     event.preventDefault();
-    sample(event);
+    const position = pointerPosition(event);
+    pick({ clientX: position.clientX, clientY: position.clientY, precise: true });
+  }
+
+  function pick(position) {
+    if (!screenDrawn) {
+      pendingPick = position;
+      locked = true;
+      return;
+    }
+    sample(position);
     locked = true;
     document.body.classList.add('locked');
     live.hidden = true;
@@ -695,6 +762,12 @@ function initColorPicker() {
     );
   }
 
+  onScreenDrawn = () => {
+    const waiting = pendingPick;
+    pendingPick = null;
+    if (waiting) pick(waiting);
+    else if (lastPointer && !locked) sample({ ...lastPointer, precise: true });
+  };
   document.body.classList.add('color-mode');
   window.addEventListener('pointermove', update);
   window.addEventListener('click', choose, true);
@@ -727,6 +800,7 @@ function initMagnifier() {
     if (targetIn(event, '.color-tip')) return;
     const position = pointerPosition(event);
     lastEvent = { clientX: position.clientX, clientY: position.clientY, target: event.target, precise: true };
+    if (!screenDrawn) return;
     const zoom = zoomLevels[zoomIndex];
     drawCrispZoom(lensContext, sourcePoint(lastEvent), 288 / zoom);
     const below = position.clientY + 332 < window.innerHeight;
@@ -740,6 +814,10 @@ function initMagnifier() {
     readout.querySelector('strong').textContent = `${zoom}×`;
   }
 
+  onScreenDrawn = () => {
+    if (lastEvent) render(lastEvent);
+    else if (lastPointer) render({ ...lastPointer, target: document.body, precise: true });
+  };
   document.body.classList.add('magnifier-mode');
   const title = document.querySelector('.color-tip strong');
   title.removeAttribute('data-i18n');
@@ -771,4 +849,4 @@ function initMagnifier() {
   byId('color-ui').hidden = false;
 }
 
-loadScreen();
+startPage();

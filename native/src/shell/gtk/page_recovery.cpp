@@ -19,6 +19,7 @@ constexpr guint kLoadDeadlineSeconds = 20;
 constexpr const char* kReloadsKey = "pictavo-reload-times";
 constexpr const char* kPageUriKey = "pictavo-page-uri";
 constexpr const char* kDeadlineKey = "pictavo-load-deadline";
+constexpr const char* kCommittedKey = "pictavo-committed-uri";
 
 const char* termination_text(WebKitWebProcessTerminationReason reason) {
   switch (reason) {
@@ -68,10 +69,10 @@ gint64 reload_wait(ReloadTimes& times, gint64 now) {
 void load_again(WebKitWebView* view) {
   reload_times(view).push_back(g_get_monotonic_time());
   const auto* page = static_cast<const char*>(g_object_get_data(G_OBJECT(view), kPageUriKey));
-  // A page that never committed has nothing to reload: it is asked for again, once the view
-  // has finished with its dead process (a load asked for inside the termination signal never
-  // starts).
-  const char* committed = webkit_web_view_get_uri(view);
+  // A page that never committed has nothing to reload (a reload would bring back whatever the
+  // view showed before it): it is asked for again, once the view has finished with its dead
+  // process (a load asked for inside the termination signal never starts).
+  const auto* committed = static_cast<const char*>(g_object_get_data(G_OBJECT(view), kCommittedKey));
   if (page && (!committed || std::strcmp(committed, page) != 0)) {
     g_timeout_add_full(G_PRIORITY_DEFAULT, 200, on_ask_again, g_object_ref(view), g_object_unref);
     return;
@@ -106,6 +107,9 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    g_object_set_data_full(G_OBJECT(view), kCommittedKey, g_strdup(webkit_web_view_get_uri(view)), g_free);
+  }
   if (event == WEBKIT_LOAD_FINISHED) disarm_deadline(view);
 }
 
@@ -145,6 +149,10 @@ void watch_page_failures(WebKitWebView* view) {
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
   // A view on its way out has no page to wait for.
   g_signal_connect(view, "destroy", G_CALLBACK(+[](WebKitWebView* gone, gpointer) { disarm_deadline(gone); }), nullptr);
+}
+
+void adopt_loaded_page(WebKitWebView* view, const char* uri) {
+  g_object_set_data_full(G_OBJECT(view), kPageUriKey, g_strdup(uri), g_free);
 }
 
 void load_watched_page(WebKitWebView* view, const char* uri) {
