@@ -49,19 +49,18 @@ TakenView SpareView::take(GtkShellApp& app, std::string_view page) {
 
 void SpareView::follow_readiness() {
   ready_ = false;
-  loaded_handler_ = g_signal_connect(view_, "load-changed",
-                                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-                                       auto* spare = static_cast<SpareView*>(data);
-                                       spare->ready_ = event == WEBKIT_LOAD_FINISHED;
-                                     }),
-                                     this);
+  loaded_handler_ =
+      g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                         auto* spare = static_cast<SpareView*>(data);
+                         spare->ready_ = event == WEBKIT_LOAD_FINISHED;
+                       }),
+                       this);
   // Its page is loaded again by the recovery, and is ready once that load finishes.
-  ended_handler_ = g_signal_connect(
-      view_, "web-process-terminated",
-      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
-        static_cast<SpareView*>(data)->ready_ = false;
-      }),
-      this);
+  ended_handler_ = g_signal_connect(view_, "web-process-terminated",
+                                    G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+                                      static_cast<SpareView*>(data)->ready_ = false;
+                                    }),
+                                    this);
 }
 
 void SpareView::forget_readiness() {
