@@ -13,7 +13,13 @@ From t_pixels until a second after t_drawn the same area is read back again and 
 that differs from the BMP (the page's loading notice or an empty frame showing through) is
 counted as a flash. Reads between t_map and t_pixels that are all black (a window shown before
 anything is drawn in it) are counted apart.
-Usage: python3 bench/overlay_latency/run.py [--runs N] [--sizes 1920x1080,3840x2160] [--warm [N]]
+With --presses the measured capture gets a press of the first button every 10 ms from t0 on, each
+at its own point of a grid left of the centre, instead of the centre reads; the fixed region's
+tool draws a 16 x 16 box at a press it takes, so the first box drawn at one of the points names
+the first press taken:
+  t_press  when that press was sent (the first accepted press)
+  t_taken  when the page drew the box for it
+Usage: python3 bench/overlay_latency/run.py [--runs N] [--sizes 1920x1080,3840x2160] [--warm [N]] [--presses]
   --warm measures a later capture (the program's second; with N, the one after N earlier ones)
   instead of its first after start.
 Needs the build of pictavo_e2e (PICTAVO_E2E_PROGRAM, default build-e2e)."""
@@ -46,6 +52,12 @@ const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
 if (page.endsWith('overlay.html')) {
   const loaded = Date.now();
+  // Where the selection is drawn, each time it changes: a box at a press's point is that press
+  // taken by the tool.
+  const selection = document.getElementById('selection');
+  new MutationObserver(() => {
+    report('box', {at: [parseFloat(selection.style.left), parseFloat(selection.style.top)], time: Date.now()});
+  }).observe(selection, {attributes: true, attributeFilter: ['style']});
   let drawn = null;
   for (let i = 0; i < 4000; i++) {
     await frame();
@@ -316,6 +328,59 @@ def throwaway_capture(s, probe, program, index):
     time.sleep(2.0)
 
 
+PRESS_STEP = 0.010  # seconds between presses
+PRESS_SPACING = 24  # pixels between press points, more than the 16-pixel box a press draws
+
+
+def press_points(size):
+    """The grid of press points: left of the centred 440 x 440 box, clear of the top tool bar,
+    the main window and the centre window, each one outside the box the one before it drew."""
+    width, height = size
+    right = width // 2 - 220 - 2 * PRESS_SPACING
+    return [(x, y) for y in range(200, height - 300, PRESS_SPACING) for x in range(40, right, PRESS_SPACING)]
+
+
+def press_run(size, index, earlier):
+    width, height = size
+    with SizedSession("overlay-presses-%dx%d-%d" % (width, height, index), size) as s:
+        s.xdotool("mousemove", width - 20, 20)
+        probe = Probe(s.display, size)
+        try:
+            program = s.start_probe(SCRIPT, env=REAL_PAGES)
+            program.wait_report("ready", timeout=60)
+            wait_for_shortcut(s.display)
+            for done in range(earlier):
+                throwaway_capture(s, probe, program, done)
+            boxes_before = len([r for r in program.reports() if isinstance(r, dict) and r.get("tag") == "box"])
+            points = press_points(size)
+            sent = []
+            probe.hold_modifiers(["Control_L", "Shift_L"], True)
+            t0 = time.time()
+            probe.tap("2")
+            probe.hold_modifiers(["Shift_L", "Control_L"], False)
+            taken = None
+            while taken is None and len(sent) < len(points):
+                x, y = points[len(sent)]
+                sent.append(time.time())
+                probe.click(x, y)
+                boxes = [r["value"] for r in program.reports() if isinstance(r, dict) and r.get("tag") == "box"]
+                for box in boxes[boxes_before:]:
+                    at = tuple(int(round(v)) for v in box["at"])
+                    if at in points[:len(sent)]:
+                        taken = (points.index(at), box["time"] / 1000.0)
+                        break
+                time.sleep(max(0.0, sent[-1] + PRESS_STEP - time.time()))
+            check(taken is not None, "no press was taken in %d presses" % len(sent))
+            k, t_taken = taken
+            return {
+                "FIRST ACCEPTED PRESS (shortcut -> press sent)": (sent[k] - t0) * 1000.0,
+                "shortcut -> box drawn for it": (t_taken - t0) * 1000.0,
+                "presses before it": k,
+            }
+        finally:
+            probe.close()
+
+
 def one_run(size, index, earlier):
     width, height = size
     cx, cy = width // 2 - PATCH // 2, height // 2 - PATCH // 2
@@ -436,6 +501,8 @@ def main():
     parser.add_argument("--sizes", default="1920x1080,3840x2160")
     parser.add_argument("--warm", type=int, nargs="?", const=1, default=0, metavar="N",
                         help="measure a later capture of each program run, after N earlier ones (1 without N)")
+    parser.add_argument("--presses", action="store_true",
+                        help="measure the first press the overlay takes instead of its frozen pixels")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="an extra variable for the program, to compare settings")
     options = parser.parse_args()
@@ -452,6 +519,12 @@ def main():
         size = tuple(int(v) for v in text.split("x"))
         runs = []
         for index in range(options.runs):
+            if options.presses:
+                runs.append(press_run(size, index, options.warm))
+                print("%s run %d: first accepted press %.0f ms (box drawn %.0f ms), load %.1f" % (
+                    text, index + 1, runs[-1]["FIRST ACCEPTED PRESS (shortcut -> press sent)"],
+                    runs[-1]["shortcut -> box drawn for it"], os.getloadavg()[0]), flush=True)
+                continue
             runs.append(one_run(size, index, options.warm))
             print("%s run %d: first frozen pixels %.0f ms, page ready %.0f ms, flashes %d, black reads %d, "
                   "load %.1f" % (
@@ -459,7 +532,7 @@ def main():
                       runs[-1]["PAGE READY (shortcut -> UI drawn)"], runs[-1]["reads that differed (flashes)"],
                       runs[-1]["black reads before the first match"], os.getloadavg()[0]) + (" at %r ms" % runs[-1]["flash_times"] if runs[-1]["flash_times"] else ""),
                 flush=True)
-        print("\n%s, medians of %d runs (ms), BMP %d bytes:" % (text, len(runs), runs[0]["bmp_bytes"]))
+        print("\n%s, medians of %d runs (ms), BMP %d bytes:" % (text, len(runs), runs[0].get("bmp_bytes", 0)))
         for key in runs[0]:
             if key in ("bmp_bytes", "flash_times"):
                 continue

@@ -4,12 +4,24 @@
 // manager nor the toolkit's first frame of a full-screen window (hundreds of milliseconds at 4K
 // on a software-rendered display) stands between the user's key press and the frozen screen.
 // It takes pointer presses until the real window is there, so that none reaches the live
-// windows beneath a screen that looks frozen; then they pass through it to the real window.
+// windows beneath a screen that looks frozen, and keeps them for the real window's page; then
+// they pass through it to the real window.
 #include <X11/Xlib.h>
+#include <gdk/gdk.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace pictavo::shell::gtk {
+
+// A press or release of a pointer button on the cover, relative to its top-left corner.
+struct CoverPress {
+  bool down = true;
+  int x = 0;
+  int y = 0;
+  unsigned button = 1;
+};
 
 class BackdropCover {
  public:
@@ -21,13 +33,23 @@ class BackdropCover {
   BackdropCover& operator=(const BackdropCover&) = delete;
   ~BackdropCover();
 
-  // From now on the pointer reaches what lies beneath.
-  void let_input_through();
+  using PressSink = std::function<void(const std::vector<CoverPress>&)>;
+
+  // From now on the pointer reaches what lies beneath. The presses made on the cover until
+  // then go to `sink`, oldest first, and so does the release of a press still held, which the
+  // server keeps sending to the cover.
+  void let_input_through(PressSink sink);
 
  private:
-  BackdropCover(Display* display, Window window) : display_(display), window_(window) {}
+  BackdropCover(Display* display, Window window, int x, int y);
+  static GdkFilterReturn keep_press(GdkXEvent* event, GdkEvent*, gpointer data);
+
   Display* display_;
   Window window_;
+  int x_;
+  int y_;
+  std::vector<CoverPress> presses_;
+  PressSink sink_;
 };
 
 }  // namespace pictavo::shell::gtk

@@ -6,6 +6,8 @@
 #include <gdk/gdkx.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "shell/gtk/backdrop_cover.h"
 
@@ -29,6 +31,7 @@ using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
 struct Layer {
   std::unique_ptr<BackdropPixels> pixels;
   GtkWidget* owner = nullptr;
+  WebKitWebView* page = nullptr;  // the window's, laid over the layer
   Display* display = nullptr;
   Window window = 0;
   XShmSegmentInfo segment{0, -1, nullptr, False};
@@ -147,11 +150,42 @@ gboolean on_cover_overdue(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// Presses made on the cover were meant for the page beneath it: they reach it as the pointer
+// events they would have been, at the same place.
+void hand_presses_to_page(WebKitWebView* page, int scale, const std::vector<CoverPress>& presses) {
+  std::string list;
+  for (const CoverPress& press : presses) {
+    if (press.button < 1 || press.button > 3) continue;  // 4 and up are the wheel's
+    // X numbers the buttons left, middle, right; the page left, middle, right as 0, 1, 2.
+    int button = static_cast<int>(press.button) - 1;
+    if (!list.empty()) list += ",";
+    list += "[" + std::string(press.down ? "true" : "false") + "," + std::to_string(press.x / double(scale)) + "," +
+            std::to_string(press.y / double(scale)) + "," + std::to_string(button) + "]";
+  }
+  if (list.empty()) return;
+  std::string script = "(() => {\n  for (const [down, x, y, button] of [" + list +
+                       "]) {\n"
+                       "    const target = document.elementFromPoint(x, y) || document.documentElement;\n"
+                       "    const init = {bubbles: true, cancelable: true, composed: true, view: window, clientX: x,\n"
+                       "      clientY: y, button, buttons: down ? [1, 4, 2][button] : 0, pointerId: 1,\n"
+                       "      pointerType: 'mouse', isPrimary: true};\n"
+                       "    target.dispatchEvent(new PointerEvent(down ? 'pointerdown' : 'pointerup', init));\n"
+                       "    target.dispatchEvent(new MouseEvent(down ? 'mousedown' : 'mouseup', init));\n"
+                       "    if (down && button === 2) target.dispatchEvent(new MouseEvent('contextmenu', init));\n"
+                       "    if (!down && button === 0) target.dispatchEvent(new MouseEvent('click', init));\n"
+                       "  }\n})();";
+  webkit_web_view_evaluate_javascript(page, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
 // The window is there to take the pointer; the cover stays until the window has painted.
 gboolean on_mapped(GtkWidget* window, GdkEvent*, gpointer data) {
   auto& layer = *static_cast<Layer*>(data);
   if (!layer.cover || layer.clock != nullptr) return FALSE;
-  layer.cover->let_input_through();
+  layer.cover->let_input_through(
+      [page = layer.page, scale = gtk_widget_get_scale_factor(window)](const std::vector<CoverPress>& presses) {
+        if (page) hand_presses_to_page(page, scale, presses);
+      });
   if (GdkFrameClock* clock = gtk_widget_get_frame_clock(window)) {
     layer.clock = GDK_FRAME_CLOCK(g_object_ref(clock));
     layer.painted_handler = g_signal_connect(clock, "after-paint", G_CALLBACK(on_painted), data);
@@ -197,6 +231,7 @@ GtkWidget* lay_over_backdrop(GtkWidget* window, GtkWidget* view, std::unique_ptr
   auto* state = new Layer{};
   state->pixels = std::move(pixels);
   state->owner = window;
+  if (WEBKIT_IS_WEB_VIEW(view)) state->page = WEBKIT_WEB_VIEW(view);
   g_object_set_data(G_OBJECT(window), kLayerKey, state);
   g_signal_connect_data(
       area, "draw", G_CALLBACK(draw_layer), state, [](gpointer data, GClosure*) { delete static_cast<Layer*>(data); },

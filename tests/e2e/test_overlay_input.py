@@ -1,0 +1,135 @@
+"""A press made the moment the overlay shows is the selection's first: the fixed region draws
+its box from it and the two-click region takes it as its first corner, whether the press lands
+on the frozen screen before or after the overlay's own window is there, on a quiet display and
+on a loaded one."""
+
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
+from pictavo_e2e import Session, check, main, wait_until  # noqa: E402
+from x_keys import CONTROL, SHIFT, XKeys  # noqa: E402
+from x_pointer import XPointer  # noqa: E402
+
+REAL_PAGES = {"PICTAVO_E2E_REAL_PAGES": "1"}
+SCREEN = (1920, 1080)
+SCRIPT = """
+const core = window.__PICTAVO__.core;
+const page = location.pathname;
+if (page.endsWith('overlay.html')) {
+  // Where the selection and the first corner are drawn, each time they change.
+  for (const id of ['selection', 'variable-anchor']) {
+    const element = document.getElementById(id);
+    new MutationObserver(() => {
+      if (!element.hidden) report(id, [parseFloat(element.style.left), parseFloat(element.style.top)]);
+    }).observe(element, {attributes: true, attributeFilter: ['style', 'hidden']});
+  }
+} else if (page.endsWith('preview.html')) {
+  const preview = await core.call_command('get_preview');
+  report('preview', [preview.width, preview.height]);
+} else {
+  await core.call_command('set_capture_sound', {sound: 'off'}).catch(() => {});
+  report('ready', true);
+}
+"""
+
+
+def reported(program, tag):
+    return [r["value"] for r in program.reports() if isinstance(r, dict) and r.get("tag") == tag]
+
+
+def wait_for_shortcuts(s):
+    """Until the program holds the capture shortcuts: a grab of our own is refused."""
+    keys = XKeys(s.display)
+    try:
+        def held():
+            if keys.grab("2", CONTROL | SHIFT):
+                keys.x.XUngrabKey(keys.display, keys.keycode("2"), CONTROL | SHIFT, keys.root)
+                keys.x.XSync(keys.display, 0)
+                return False
+            return True
+        wait_until(held, 60, what="the capture shortcuts")
+    finally:
+        keys.close()
+
+
+def press_as_it_shows(pointer, digit, at):
+    """Presses Ctrl+Shift+<digit>, then clicks at `at` the moment a full-screen window is
+    viewable; gives back how long after the shortcut the click went (ms)."""
+    before = pointer.viewable_of_size(*SCREEN)
+    pointer.keys("Control_L", "Shift_L", digit)
+    sent = time.monotonic()
+    deadline = sent + 30
+    while not pointer.viewable_of_size(*SCREEN) - before:
+        check(time.monotonic() < deadline, "no overlay showed")
+        time.sleep(0.001)
+    pointer.click(*at)
+    return (time.monotonic() - sent) * 1000
+
+
+def close_overlay(pointer):
+    pointer.keys("Escape")
+    wait_until(lambda: not pointer.viewable_of_size(*SCREEN), 20, what="the overlay to close")
+    time.sleep(1.5)  # the next overlay page is loaded ahead a second after the last one starts
+
+
+def fixed_and_two_click_regions(s, rounds):
+    program = s.start_probe(SCRIPT, "--minimized", env=REAL_PAGES)
+    program.wait_report("ready", timeout=60)
+    wait_for_shortcuts(s)
+    time.sleep(2.0)  # the first overlay page is loaded ahead after the main page
+    pointer = XPointer(s.display)
+    try:
+        for round_ in range(rounds):
+            # The fixed region: a press outside its centred box draws a 16 x 16 box there.
+            at = (200 + 40 * round_, 300 + 20 * round_)
+            boxes = len(reported(program, "selection"))
+            after = press_as_it_shows(pointer, "2", at)
+            wait_until(lambda: [list(at)] == [v for v in reported(program, "selection")[boxes:] if v == list(at)],
+                       30, what="the fixed region's box at the press %r made %.0f ms after the shortcut, round %d: %r"
+                       % (at, after, round_ + 1, reported(program, "selection")[boxes:]))
+            close_overlay(pointer)
+
+            # The two-click region: the press is its first corner, the next click its second.
+            first, second = (300 + 30 * round_, 200), (700 + 30 * round_, 650)
+            anchors = len(reported(program, "variable-anchor"))
+            previews = len(reported(program, "preview"))
+            after = press_as_it_shows(pointer, "1", first)
+            wait_until(lambda: len(reported(program, "variable-anchor")) > anchors, 30,
+                       what="the first corner of the press made %.0f ms after the shortcut, round %d"
+                       % (after, round_ + 1))
+            check(reported(program, "variable-anchor")[anchors] == list(first),
+                  "first corner %r, pressed at %r" % (reported(program, "variable-anchor")[anchors], first))
+            pointer.click(*second)
+            wait_until(lambda: len(reported(program, "preview")) > previews, 30, what="the preview")
+            check(reported(program, "preview")[previews] == [second[0] - first[0], second[1] - first[1]],
+                  "preview of %r from corners %r, %r" % (reported(program, "preview")[previews], first, second))
+            pointer.keys("Escape")
+            wait_until(lambda: not s.visible_windows("Pictavo \u2014 workspace"), 20, what="the preview to close")
+            time.sleep(1.5)
+    finally:
+        pointer.close()
+    check(program.alive(), program.stderr())
+    check(not program.errors(), program.stderr())
+
+
+def press_at_once():
+    with Session("overlay-input", wm=True) as s:
+        fixed_and_two_click_regions(s, rounds=3)
+
+
+def press_at_once_under_load():
+    with Session("overlay-input-loaded", wm=True) as s:
+        busy = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(4)]
+        try:
+            fixed_and_two_click_regions(s, rounds=2)
+        finally:
+            for process in busy:
+                process.kill()
+                process.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main({"press_at_once": press_at_once, "press_at_once_under_load": press_at_once_under_load}))
