@@ -4,8 +4,7 @@
 // Everything is worked out in image pixels; the page only maps pointer positions onto them.
 
 const TOAST_TIME = 2200;
-// Known once the page is started: a page loaded ahead of its window gets its address then.
-let mode = 'region';
+const mode = new URLSearchParams(location.search).get('mode') || 'region';
 let payload = null;
 let screenContext = null;
 // The tools that read the frozen pixels (the magnifiers, the colour picker) wait for them; the
@@ -303,13 +302,6 @@ async function loadScreen() {
   screenDrawn = true;
   if (overBackdrop) onScreenDrawn();
   else startTool();
-}
-
-async function startPage() {
-  const started = window.__PICTAVO__ && window.__PICTAVO__.started;
-  const address = (started && (await started)) || location.href;
-  mode = new URL(address, location.href).searchParams.get('mode') || 'region';
-  await loadScreen();
 }
 
 // The three selecting tools: the fixed region (a box to move, resize and size exactly), the
@@ -849,4 +841,4 @@ function initMagnifier() {
   byId('color-ui').hidden = false;
 }
 
-startPage();
+loadScreen();

@@ -503,6 +503,7 @@ def main():
                         help="measure a later capture of each program run, after N earlier ones (1 without N)")
     parser.add_argument("--presses", action="store_true",
                         help="measure the first press the overlay takes instead of its frozen pixels")
+    parser.add_argument("--one", metavar="SIZE:INDEX", help=argparse.SUPPRESS)
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="an extra variable for the program, to compare settings")
     options = parser.parse_args()
@@ -514,18 +515,37 @@ def main():
     os.environ.setdefault("PICTAVO_E2E_PROGRAM", os.path.join(build, "tests", "e2e", "pictavo_e2e"))
     for variable in ("PICTAVO_E2E_PROGRAM",):
         check(os.access(os.environ[variable], os.X_OK), "%s is not built: %s" % (variable, os.environ[variable]))
+    if options.one:
+        # One run in a process of its own: ctypes on a display that windows come and go on has
+        # crashed this Python now and then, which must not end the whole series.
+        text, index = options.one.split(":")
+        size = tuple(int(v) for v in text.split("x"))
+        run = press_run if options.presses else one_run
+        print("RESULT " + json.dumps(run(size, int(index), options.warm)), flush=True)
+        return 0
     print("load average %.1f" % os.getloadavg()[0])
     for text in options.sizes.split(","):
         size = tuple(int(v) for v in text.split("x"))
         runs = []
         for index in range(options.runs):
+            for attempt in range(3):
+                child = subprocess.run(
+                    [sys.executable, "-B", os.path.abspath(__file__), "--one", "%s:%d" % (text, index),
+                     "--warm", str(options.warm)] + (["--presses"] if options.presses else [])
+                    + sum((["--env", pair] for pair in options.env), []),
+                    stdout=subprocess.PIPE, text=True)
+                found = [line[7:] for line in child.stdout.splitlines() if line.startswith("RESULT ")]
+                if found:
+                    break
+                print("%s run %d ended without a result (exit %d); again" % (text, index + 1, child.returncode),
+                      flush=True)
+            check(found, "%s run %d failed three times" % (text, index + 1))
+            runs.append(json.loads(found[0]))
             if options.presses:
-                runs.append(press_run(size, index, options.warm))
                 print("%s run %d: first accepted press %.0f ms (box drawn %.0f ms), load %.1f" % (
                     text, index + 1, runs[-1]["FIRST ACCEPTED PRESS (shortcut -> press sent)"],
                     runs[-1]["shortcut -> box drawn for it"], os.getloadavg()[0]), flush=True)
                 continue
-            runs.append(one_run(size, index, options.warm))
             print("%s run %d: first frozen pixels %.0f ms, page ready %.0f ms, flashes %d, black reads %d, "
                   "load %.1f" % (
                       text, index + 1, runs[-1]["FIRST FROZEN PIXELS (shortcut -> pixels)"],

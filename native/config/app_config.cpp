@@ -69,8 +69,6 @@ shell::AppConfig build_generated_context(shell::PageSet pages) {
   config.permissions = window_permissions();
   config.window_icon = window_icon();
   config.pages = std::move(pages);
-  // A capture's overlay should take input the moment it shows.
-  config.prepared_page = "overlay.html";
   return config;
 }
 

@@ -58,7 +58,7 @@ report('changed', await settle(core.call_command('set_language', {language: 'nl'
         after = program.wait_report("after")
         check(after["value"]["language"] == "en", "a call without the key was handled: %r" % after)
         exposed = program.wait_report("exposed")
-        check(sorted(exposed) == ["call_command", "core", "file_url", "shell", "start", "started"], "page objects: %r" % exposed)
+        check(sorted(exposed) == ["call_command", "core", "file_url", "shell"], "page objects: %r" % exposed)
         size = program.wait_report("inner-size")
         check(size == {"ok": True, "value": {"width": 460, "height": 700}}, "inner size: %r" % size)
         for tag in ("set-size", "set-position"):

@@ -1,9 +1,8 @@
-// The overlay as it starts: a page loaded ahead of its window, and input that comes before its
-// tool or its pixels are there.
+// The overlay as it starts: input that comes before its tool or its pixels are there.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { launchPages } = require('./harness');
-const { openOverlay, waitForTool, patternColour, hex } = require('./fixtures/overlay-preview/capture-image');
+const { openOverlay, patternColour, hex } = require('./fixtures/overlay-preview/capture-image');
 
 let pages;
 before(async () => {
@@ -13,8 +12,6 @@ after(async () => {
   await pages?.close();
 });
 
-const pause = (ms) => new Promise((done) => setTimeout(done, ms));
-
 // An overlay whose get_capture is held, over the window's backdrop as the shell shows it.
 async function heldOverBackdrop(mode) {
   const app = await openOverlay(pages, { mode, answers: { get_capture: { hold: true } } });
@@ -23,25 +20,6 @@ async function heldOverBackdrop(mode) {
     app.page.evaluate((info) => window.__pictavoTest.release('get_capture', { value: info }), app.info);
   return app;
 }
-
-test('a prepared overlay asks for nothing until it is started, then runs the tool of its address', async () => {
-  const app = await openOverlay(pages, { query: 'prepared', waitForCall: null });
-  try {
-    await pause(300);
-    assert.deepEqual(await app.calls(), []);
-    assert.equal(await app.page.evaluate(() => document.getElementById('region-ui').hidden), true);
-    await app.page.evaluate(() => window.__PICTAVO__.start(`${location.origin}/overlay.html?mode=variable`));
-    await waitForTool(app);
-    assert.equal(await app.page.evaluate(() => document.body.classList.contains('variable-mode')), true);
-    assert.equal(await app.page.evaluate(() => location.search), '?mode=variable');
-    assert.deepEqual(
-      (await app.calls()).map((call) => call.name),
-      ['get_capture'],
-    );
-  } finally {
-    await app.close();
-  }
-});
 
 test('over the backdrop, presses made before the capture came are the selection’s first', async () => {
   const fixed = await heldOverBackdrop('region');

@@ -49,23 +49,7 @@ module.exports = (config) => {
     },
   };
 
-  // As the shell's script: a page loaded ahead of its window waits to be handed its address.
-  let begin = null;
-  const started = new URLSearchParams(location.search).has('prepared')
-    ? new Promise((resolve) => {
-        begin = resolve;
-      })
-    : Promise.resolve(location.href);
-
   window.__PICTAVO__ = {
-    started,
-    start(address) {
-      if (!begin) return;
-      const resolve = begin;
-      begin = null;
-      history.replaceState(null, '', address);
-      resolve(String(address));
-    },
     core: {
       call_command(name, args) {
         // The real bridge carries the arguments as JSON, so the page's objects never leak through.

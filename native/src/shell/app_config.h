@@ -57,9 +57,6 @@ struct AppConfig {
   PermissionSet permissions;
   std::optional<RgbaImage> window_icon;  // unset: the toolkit's default
   PageSet pages;
-  // A page kept loaded ahead in a spare view, so that the next window showing it only starts
-  // it instead of loading it (the page waits for `__PICTAVO__.started`); empty: none.
-  std::string prepared_page;
 };
 
 }  // namespace pictavo::shell

@@ -83,11 +83,9 @@ Result<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShellApp& app,
     gtk_widget_set_app_paintable(widget, TRUE);
   }
 
-  TakenView taken = app.spare_view().take(app, spec.page);
-  WebKitWebView* view = taken.view;
+  WebKitWebView* view = app.spare_view().take(app);
   attach_page_view(view, self, spec);
   self->view_ = view;
-  const bool over_backdrop = backdrop != nullptr;
   if (backdrop) {
     // The page is laid over the backdrop and shows it wherever it has drawn nothing yet.
     GdkRGBA clear{0, 0, 0, 0};
@@ -126,9 +124,7 @@ Result<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShellApp& app,
     gdk_window_set_functions(gtk_widget_get_window(widget),
                              static_cast<GdkWMFunction>(GDK_FUNC_ALL | GDK_FUNC_MAXIMIZE));
   }
-  // Started before it shows, so that its page takes input as the window maps.
-  if (taken.prepared) start_prepared_page(view, spec.page, over_backdrop);
-  else load_page(view, spec.page);
+  load_page(view, spec.page);
   if (spec.visible) {
     cover_until_painted(widget, std::nullopt);
     gtk_widget_show(widget);

@@ -136,10 +136,8 @@ WebKitWebView* create_page_view(GtkShellApp& app, WebKitWebView* related) {
   webkit_user_content_manager_add_filter(manager, app.request_filter());
   if (!builder.test_hooks.page_script.empty()) {
     // A spare view's placeholder document is the shell's, not a page under test.
-    // A prepared page is under test from its start, as a loaded one is from its load.
-    std::string guarded = "if (location.href !== " + nlohmann::json(std::string(kSparePageUri)).dump() +
-                          ") {\nPromise.resolve(window.__PICTAVO__ && window.__PICTAVO__.started).then(() => {\n" +
-                          builder.test_hooks.page_script + "\n});\n}";
+    std::string guarded = "if (location.href !== " + nlohmann::json(std::string(kSparePageUri)).dump() + ") {\n" +
+                          builder.test_hooks.page_script + "\n}";
     add_script(manager, guarded, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
   }
 
@@ -173,24 +171,9 @@ void attach_page_view(WebKitWebView* view, const std::shared_ptr<GtkShellWindow>
   }
 }
 
-namespace {
-
-std::string page_uri(const std::string& page) {
-  return "pictavo://localhost/" + (page.rfind('/', 0) == 0 ? page.substr(1) : page);
-}
-
-}  // namespace
-
-void load_page(WebKitWebView* view, const std::string& page) { load_watched_page(view, page_uri(page).c_str()); }
-
-void start_prepared_page(WebKitWebView* view, const std::string& page, bool over_backdrop) {
-  std::string uri = page_uri(page);
-  adopt_loaded_page(view, uri.c_str());
-  std::string script = "(() => {\n";
-  if (over_backdrop) script += "  document.documentElement.setAttribute('data-backdrop', '');\n";
-  script += "  window.__PICTAVO__.start(" + nlohmann::json(uri).dump() + ");\n})();";
-  webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+void load_page(WebKitWebView* view, const std::string& page) {
+  std::string uri = "pictavo://localhost/" + (page.rfind('/', 0) == 0 ? page.substr(1) : page);
+  load_watched_page(view, uri.c_str());
 }
 
 }  // namespace pictavo::shell::gtk

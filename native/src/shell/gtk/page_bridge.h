@@ -26,8 +26,5 @@ WebKitWebView* create_page_view(GtkShellApp& app, WebKitWebView* related);
 // Binds the view's page calls to the window and applies the window's view settings.
 void attach_page_view(WebKitWebView* view, const std::shared_ptr<GtkShellWindow>& window, const WindowSpec& spec);
 void load_page(WebKitWebView* view, const std::string& page);
-// For a view whose prepared copy of the page is loaded: hands it the window's own address (and
-// the backdrop mark the load would have set), which starts it.
-void start_prepared_page(WebKitWebView* view, const std::string& page, bool over_backdrop);
 
 }  // namespace pictavo::shell::gtk

@@ -151,10 +151,6 @@ void watch_page_failures(WebKitWebView* view) {
   g_signal_connect(view, "destroy", G_CALLBACK(+[](WebKitWebView* gone, gpointer) { disarm_deadline(gone); }), nullptr);
 }
 
-void adopt_loaded_page(WebKitWebView* view, const char* uri) {
-  g_object_set_data_full(G_OBJECT(view), kPageUriKey, g_strdup(uri), g_free);
-}
-
 void load_watched_page(WebKitWebView* view, const char* uri) {
   g_object_set_data_full(G_OBJECT(view), kPageUriKey, g_strdup(uri), g_free);
   arm_deadline(view);

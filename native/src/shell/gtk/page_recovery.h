@@ -13,8 +13,4 @@ void watch_page_failures(WebKitWebView* view);
 // process that no longer answers, which is stopped so that every page in it loads again.
 void load_watched_page(WebKitWebView* view, const char* uri);
 
-// A page already loaded under another address that now serves `uri`: loaded again as `uri`
-// after its web process dies.
-void adopt_loaded_page(WebKitWebView* view, const char* uri);
-
 }  // namespace pictavo::shell::gtk

@@ -14,26 +14,13 @@ constexpr const char* kPlaceholder = "<!doctype html><title></title>";
 
 }  // namespace
 
-std::string_view page_path(std::string_view page) {
-  if (!page.empty() && page.front() == '/') page.remove_prefix(1);
-  return page.substr(0, page.find_first_of("?#"));
-}
-
 SpareView::~SpareView() {
-  forget_readiness();
   if (first_) g_object_remove_weak_pointer(G_OBJECT(first_), reinterpret_cast<gpointer*>(&first_));
 }
 
-TakenView SpareView::take(GtkShellApp& app, std::string_view page) {
-  bool prepared = view_ && ready_ && !prepared_.empty() && page_path(page) == prepared_;
-  forget_readiness();
+WebKitWebView* SpareView::take(GtkShellApp& app) {
   WebKitWebView* view = view_;
   view_ = nullptr;
-  if (prepared) {
-    // Its load is behind it: the next spare can follow as soon as the budget allows.
-    refill_later(app);
-    return {view, true};
-  }
   if (!view) {
     // The first window's view starts the web process on its own; the anchor joins it later.
     view = create_page_view(app, anchor_);
@@ -44,32 +31,7 @@ TakenView SpareView::take(GtkShellApp& app, std::string_view page) {
     }
   }
   wait_for_load(app, view);
-  return {view, false};
-}
-
-void SpareView::follow_readiness() {
-  ready_ = false;
-  loaded_handler_ =
-      g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-                         auto* spare = static_cast<SpareView*>(data);
-                         spare->ready_ = event == WEBKIT_LOAD_FINISHED;
-                       }),
-                       this);
-  // Its page is loaded again by the recovery, and is ready once that load finishes.
-  ended_handler_ = g_signal_connect(view_, "web-process-terminated",
-                                    G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
-                                      static_cast<SpareView*>(data)->ready_ = false;
-                                    }),
-                                    this);
-}
-
-void SpareView::forget_readiness() {
-  for (gulong* handler : {&loaded_handler_, &ended_handler_}) {
-    if (*handler != 0 && view_) g_signal_handler_disconnect(view_, *handler);
-    *handler = 0;
-  }
-  ready_ = false;
-  prepared_.clear();
+  return view;
 }
 
 void SpareView::wait_for_load(GtkShellApp& app, WebKitWebView* view) {
@@ -120,14 +82,7 @@ void SpareView::refill(GtkShellApp& app) {
   if (view_) return;
   view_ = create_page_view(app, anchor(app));
   g_object_ref_sink(view_);
-  const std::string& page = app.config().prepared_page;
-  if (page.empty()) {
-    webkit_web_view_load_html(view_, kPlaceholder, kSparePageUri);
-    return;
-  }
-  prepared_ = std::string(page_path(page));
-  follow_readiness();
-  load_page(view_, prepared_ + "?prepared");
+  webkit_web_view_load_html(view_, kPlaceholder, kSparePageUri);
 }
 
 WebKitWebView* SpareView::anchor(GtkShellApp& app) {

@@ -7,9 +7,11 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/gtk/backdrop_cover.h"
+#include "shell/gtk/page_bridge.h"
 
 namespace pictavo::shell::gtk {
 namespace {
@@ -37,8 +39,13 @@ struct Layer {
   XShmSegmentInfo segment{0, -1, nullptr, False};
   Pixmap pixmap = 0;
   SurfacePtr source;
-  // Until the window has painted itself once it is mapped.
+  // Until the window has painted itself once it is mapped and its page has loaded: the cover
+  // takes the presses until then, for the page.
   std::unique_ptr<BackdropCover> cover;
+  bool painted = false;
+  bool page_loaded = false;
+  gulong loaded_handler = 0;
+  gulong failed_handler = 0;
   gulong mapped_handler = 0;
   gulong unmapped_handler = 0;
   gulong painted_handler = 0;
@@ -65,6 +72,11 @@ struct Layer {
   // show it as its background any more, and the server must have done with it, before then.
   void release() {
     remove_cover();
+    for (gulong* handler : {&loaded_handler, &failed_handler}) {
+      if (*handler != 0 && page) g_signal_handler_disconnect(page, *handler);
+      *handler = 0;
+    }
+    page = nullptr;
     // The toolkit's background pattern holds the surface, and the surface's server picture
     // holds the pixmap, and with it the segment: finishing it frees the picture now.
     if (source) cairo_surface_finish(source.get());
@@ -141,11 +153,18 @@ void release_with_window(GtkWidget*, gpointer data) { static_cast<Layer*>(data)-
 
 void remove_cover(gpointer data) { static_cast<Layer*>(data)->remove_cover(); }
 
-void on_painted(GdkFrameClock*, gpointer data) { remove_cover(data); }
+void let_presses_through(Layer& layer);
+
+void on_painted(GdkFrameClock*, gpointer data) {
+  auto& layer = *static_cast<Layer*>(data);
+  layer.painted = true;
+  if (layer.page_loaded) layer.remove_cover();
+}
 
 gboolean on_cover_overdue(gpointer data) {
   auto& layer = *static_cast<Layer*>(data);
   layer.at_most = 0;  // this source ends as it returns
+  let_presses_through(layer);
   layer.remove_cover();
   return G_SOURCE_REMOVE;
 }
@@ -178,14 +197,44 @@ void hand_presses_to_page(WebKitWebView* page, int scale, const std::vector<Cove
                                       nullptr, nullptr, nullptr);
 }
 
-// The window is there to take the pointer; the cover stays until the window has painted.
+void let_presses_through(Layer& layer) {
+  if (!layer.cover) return;
+  layer.cover->let_input_through(
+      [page = layer.page, scale = gtk_widget_get_scale_factor(layer.owner)](const std::vector<CoverPress>& presses) {
+        if (page) hand_presses_to_page(page, scale, presses);
+      });
+}
+
+// Until its page has loaded, a press on the window would be lost: the cover keeps taking them
+// and hands them over then.
+void on_page_loaded(Layer& layer) {
+  if (layer.page_loaded) return;
+  layer.page_loaded = true;
+  if (!gtk_widget_get_mapped(layer.owner)) return;
+  let_presses_through(layer);
+  if (layer.painted) layer.remove_cover();
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  const char* uri = webkit_web_view_get_uri(view);
+  if (event != WEBKIT_LOAD_FINISHED || (uri && std::string_view(uri) == kSparePageUri)) return;
+  on_page_loaded(*static_cast<Layer*>(data));
+}
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
+  // Replaced by the next load: not the end of it.
+  if (!g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+    on_page_loaded(*static_cast<Layer*>(data));
+  }
+  return FALSE;
+}
+
+// The window is there to take the pointer once its page is; the cover stays until the window
+// has painted.
 gboolean on_mapped(GtkWidget* window, GdkEvent*, gpointer data) {
   auto& layer = *static_cast<Layer*>(data);
   if (!layer.cover || layer.clock != nullptr) return FALSE;
-  layer.cover->let_input_through(
-      [page = layer.page, scale = gtk_widget_get_scale_factor(window)](const std::vector<CoverPress>& presses) {
-        if (page) hand_presses_to_page(page, scale, presses);
-      });
+  if (layer.page_loaded) let_presses_through(layer);
   if (GdkFrameClock* clock = gtk_widget_get_frame_clock(window)) {
     layer.clock = GDK_FRAME_CLOCK(g_object_ref(clock));
     layer.painted_handler = g_signal_connect(clock, "after-paint", G_CALLBACK(on_painted), data);
@@ -231,7 +280,11 @@ GtkWidget* lay_over_backdrop(GtkWidget* window, GtkWidget* view, std::unique_ptr
   auto* state = new Layer{};
   state->pixels = std::move(pixels);
   state->owner = window;
-  if (WEBKIT_IS_WEB_VIEW(view)) state->page = WEBKIT_WEB_VIEW(view);
+  if (WEBKIT_IS_WEB_VIEW(view)) {
+    state->page = WEBKIT_WEB_VIEW(view);
+    state->loaded_handler = g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), state);
+    state->failed_handler = g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), state);
+  }
   g_object_set_data(G_OBJECT(window), kLayerKey, state);
   g_signal_connect_data(
       area, "draw", G_CALLBACK(draw_layer), state, [](gpointer data, GClosure*) { delete static_cast<Layer*>(data); },

@@ -37,20 +37,8 @@ constexpr const char* kScript = R"JS((function () {
     file_url: (path) => @FILE_BASE@ + encodePath(path),
   });
   const shell = Object.freeze({ invoke: (name, args) => send('shell', name, args) });
-  // A page loaded ahead of its window waits until the shell hands it its own address.
-  let begin = null;
-  const started = new URLSearchParams(location.search).has('prepared')
-    ? new Promise((resolve) => { begin = resolve; })
-    : Promise.resolve(location.href);
-  const start = (address) => {
-    if (!begin) return;
-    const resolve = begin;
-    begin = null;
-    try { history.replaceState(null, '', address); } catch (error) { /* the address stays */ }
-    resolve(String(address));
-  };
   Object.defineProperty(window, '__PICTAVO__', {
-    value: Object.freeze({ core: core, shell: shell, started: started, start: start }),
+    value: Object.freeze({ core: core, shell: shell }),
     writable: false, configurable: false, enumerable: false,
   });
 
