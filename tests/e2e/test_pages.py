@@ -266,11 +266,29 @@ def slow_web_process():
         check(set(first) <= set(web_processes(program)), "the first web process is gone")
 
 
+def pages_painted_on_the_cpu_under_software_gl():
+    """Xvfb's GL is Mesa's software renderer: the web processes paint on the CPU, unless the
+    user chose otherwise."""
+    for chosen, expected in ((None, "1"), ("0", "0")):
+        with Session("software-gl") as s:
+            env = {} if chosen is None else {"WEBKIT_SKIA_ENABLE_CPU_RENDERING": chosen}
+            program = s.start_probe("report('loaded', true);", env=env)
+            program.wait_report("loaded")
+            found = web_processes(program)
+            check(found, "no web process under the program")
+            for pid in found:
+                with open("/proc/%d/environ" % pid, "rb") as f:
+                    variables = dict(entry.split(b"=", 1) for entry in f.read().split(b"\0") if b"=" in entry)
+                value = variables.get(b"WEBKIT_SKIA_ENABLE_CPU_RENDERING")
+                check(value == expected.encode(), "the web process's choice with %r: %r" % (chosen, value))
+
+
 CASES = {
     "bridge": bridge,
     "dead_web_process": dead_web_process,
     "hung_web_process": hung_web_process,
     "slow_web_process": slow_web_process,
+    "pages_painted_on_the_cpu_under_software_gl": pages_painted_on_the_cpu_under_software_gl,
     "file_url": file_url,
     "monitor_commands_see_a_split_screen": monitor_commands_see_a_split_screen,
     "page_fallbacks": page_fallbacks,
