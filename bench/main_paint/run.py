@@ -8,7 +8,8 @@ one wall clock:
   t_script the page script's first line (the document parsed)
   t_frame  the second animation frame after that (the cards laid out and drawn once)
   t_pixels the window's area of the tool cards first equals what it shows once settled
-The area is read again and again from t_map on; the settled image is read 3 s after t_frame.
+The window is read again and again from t_map on; the card's settled image is read 2 s after
+t_frame.
 Then the page asks to be minimised to the tray, a second start of the program shows the window
 again, and the same is measured for that later show (no page load: t_map and t_pixels only).
 With --minimized the program starts hidden, as at login, and the first show is the second start.
@@ -39,6 +40,7 @@ SIZE = (1920, 1080)
 SCRIPT = """
 if (location.pathname === '/' || location.pathname.endsWith('index.html')) {
   const parsed = Date.now();
+  report('parsed', parsed);
   const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
   await frame();
   await frame();
@@ -60,89 +62,73 @@ def main_window(probe):
     return None
 
 
-def watch_show(probe, timeout=60):
-    """Waits for the main window to become viewable; then reads the root's area under it again
-    and again for `span` seconds. Returns (t_map, window geometry, [(time, rows)...])."""
+def wait_map(probe, timeout=60):
+    """The time the main window became viewable, and its geometry."""
     deadline = time.monotonic() + timeout
     while True:
         found = main_window(probe)
         if found:
-            t_map = time.time()
-            break
+            return time.time(), found
         check(time.monotonic() < deadline, "the main window never mapped")
         time.sleep(0.001)
-    return t_map, found
 
 
-def sample(probe, area, span):
-    """Reads of the area for `span` seconds: [(time, rows)]."""
-    reads = []
-    end = time.time() + span
-    while time.time() < end:
-        reads.append((time.time(), probe.grab(*area)))
-    return reads
+def crop(rows, area):
+    left, top, width, height = area
+    return [row[left * 3:(left + width) * 3] for row in rows[top:top + height]]
 
 
-def first_equal(reads, settled):
+def first_equal(reads, area, settled):
+    """The time of the first read whose area equals the settled one."""
     for when, rows in reads:
-        if rows == settled:
+        if crop(rows, area) == settled:
             return when
     return None
 
 
-def card_area(window, card):
-    # The first card, a little inside its edges, in root coordinates.
-    _, x, y, _, _ = window
-    left, top, width, height = (int(v) for v in card)
-    return (x + left + 4, y + top + 4, max(8, width - 8), max(8, height - 8))
+def read_until(probe, whole, done, at_least=0.0):
+    """Reads of the window's area until done() and at least `at_least` seconds have passed."""
+    reads, start = [], time.time()
+    while not done() or time.time() - start < at_least:
+        reads.append((time.time(), probe.grab(*whole)))
+    return reads
 
 
 def one_run(minimized):
     with Session("main-paint", wm=True) as s:
         probe = Probe(s.display, SIZE)
         try:
-            t_start = time.time()
+            painted = lambda: any(isinstance(r, dict) and r.get("tag") == "painted"  # noqa: E731
+                                  for r in program.reports())
+            first = {"t_start": time.time()}
             program = s.start_probe(SCRIPT, *(["--minimized"] if minimized else []), env=REAL_PAGES)
-            first = {}
             if minimized:
-                painted = program.wait_report("painted")
-                time.sleep(1)
-                t_start = time.time()
+                program.wait_report("parsed")
+                time.sleep(2)
+                first["t_start"] = time.time()
                 s.start_probe("", env=REAL_PAGES)
-            t_map, window = watch_show(probe)
+            first["t_map"], (_, x, y, width, height) = wait_map(probe)
+            whole = (x, y, width, height)
+            reads = read_until(probe, whole, painted, at_least=2.0)
+            report = program.wait_report("painted")
+            time.sleep(2)
+            left, top, card_width, card_height = (int(v) for v in report["card"])
+            # The first card, a little inside its edges.
+            area = (left + 4, top + 4, card_width - 8, card_height - 8)
+            settled = crop(probe.grab(*whole), area)
+            check(len(set(b"".join(settled))) > 2, "the card's area is blank")
+            first["t_pixels"] = first_equal(reads, area, settled)
             if not minimized:
-                # The card's place is known only from the page: read the whole window's top
-                # part until the report comes, then keep the reads of the card.
-                reads = []
-                _, x, y, width, height = window
-                whole = (x, y, width, min(height, 400))
-                while not any(isinstance(r, dict) and r.get("tag") == "painted" for r in program.reports()):
-                    reads.append((time.time(), probe.grab(*whole)))
-                    check(program.alive(), "the program ended:\n" + program.stderr())
-                painted = program.wait_report("painted")
-                reads += sample(probe, whole, 1.0)
-                time.sleep(3)
-                settled = probe.grab(*whole)
-                first.update(t_pixels=first_equal(reads, settled), t_nav=painted["origin"] / 1000,
-                             t_script=painted["parsed"] / 1000, t_frame=painted["frame"] / 1000)
-            else:
-                area = card_area(window, painted["card"])
-                reads = sample(probe, area, 3.0)
-                first.update(t_pixels=first_equal(reads, probe.grab(*area)))
-            first.update(t_start=t_start, t_map=t_map)
-            area = card_area(window, painted["card"])
-            settled = probe.grab(*area)
-            if not minimized:
-                wait_until(lambda: main_window(probe) is None, 30, what="the main window to be minimised")
-                time.sleep(1)
-            else:
-                program.wait_report("minimising")
-                wait_until(lambda: main_window(probe) is None, 30, what="the main window to be minimised")
-                time.sleep(1)
+                first.update(t_nav=report["origin"] / 1000, t_script=report["parsed"] / 1000,
+                             t_frame=report["frame"] / 1000)
+            program.wait_report("minimising")
+            wait_until(lambda: main_window(probe) is None, 30, what="the main window to be minimised")
+            time.sleep(1)
             later = {"t_start": time.time()}
             s.start_probe("", env=REAL_PAGES)
-            later["t_map"], _ = watch_show(probe)
-            later["t_pixels"] = first_equal(sample(probe, area, 2.0), settled)
+            later["t_map"], _ = wait_map(probe)
+            reads = read_until(probe, whole, lambda: True, at_least=2.0)
+            later["t_pixels"] = first_equal(reads, area, settled)
             return first, later
         finally:
             probe.close()

@@ -164,7 +164,6 @@ LoadWatch* load_watch(WebKitWebView* view) {
   return static_cast<LoadWatch*>(g_object_get_data(G_OBJECT(view), kDeadlineKey));
 }
 
-
 gboolean on_no_answer(gpointer data) {
   auto* watch = static_cast<LoadWatch*>(data);
   watch->timeout = 0;  // the source ends with this call
@@ -199,8 +198,8 @@ void on_answer(GObject* source, GAsyncResult* result, gpointer data) {
   guint deadline = deadline_seconds(view);
   if (watch->waited >= deadline * kDeadlinesPerLoad) {
     // Stopping a process that answers would only make every page in it load again.
-    std::fprintf(stderr, "Pictavo: %s has not loaded after %u s, though its web process answers\n",
-                 watched_page(view), watch->waited);
+    std::fprintf(stderr, "Pictavo: %s has not loaded after %u s, though its web process answers\n", watched_page(view),
+                 watch->waited);
     std::fflush(stderr);
     disarm_deadline(view);
     return;
@@ -238,8 +237,8 @@ void arm_deadline(WebKitWebView* view) {
   watch->view = view;
   watch->timeout = g_timeout_add_seconds(deadline_seconds(view), on_deadline, watch);
   // Replacing the data ends the watch of an earlier load.
-  g_object_set_data_full(G_OBJECT(view), kDeadlineKey, watch,
-                         +[](gpointer data) { delete static_cast<LoadWatch*>(data); });
+  g_object_set_data_full(
+      G_OBJECT(view), kDeadlineKey, watch, +[](gpointer data) { delete static_cast<LoadWatch*>(data); });
 }
 
 }  // namespace
