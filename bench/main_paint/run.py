@@ -13,7 +13,8 @@ t_frame.
 Then the page asks to be minimised to the tray, a second start of the program shows the window
 again, and the same is measured for that later show (no page load: t_map and t_pixels only).
 With --minimized the program starts hidden, as at login, and the first show is the second start.
-Usage: python3 bench/main_paint/run.py [--runs N] [--minimized]
+Usage: python3 bench/main_paint/run.py [--runs N] [--minimized] [--env NAME=VALUE ...]
+  --env adds to the program's environment (WEBKIT_SKIA_ENABLE_CPU_RENDERING=0: GL painting).
 Needs the build of pictavo_e2e (PICTAVO_E2E_PROGRAM)."""
 
 import argparse
@@ -142,7 +143,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--minimized", action="store_true")
+    parser.add_argument("--env", action="append", default=[])
     args = parser.parse_args()
+    REAL_PAGES.update(entry.split("=", 1) for entry in args.env)
     rows = {name: [] for name in ("start->map", "map->nav", "map->script", "map->frame", "map->pixels",
                                   "later: start->map", "later: map->pixels")}
     for _ in range(args.runs):
