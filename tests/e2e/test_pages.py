@@ -217,10 +217,12 @@ def dead_web_process():
 
 def hung_web_process():
     """A web process that stops answering: the page asked for next has not loaded by its
-    deadline, so the shell stops that process and every page loads again in a new one."""
+    deadline and the process gives no answer, so the shell stops it and every page loads again
+    in a new one."""
     with Session("web-process-hung", wm=True) as s:
         watcher = Watcher(s)
-        program = s.start_probe("report('loaded', location.pathname);", "--minimized")
+        program = s.start_probe("report('loaded', location.pathname);", "--minimized",
+                                env={"PICTAVO_E2E_LOAD_DEADLINE": "3"})
         item = Item(s, *watcher.registered())
         program.wait_report("loaded")
         time.sleep(3)  # the view kept for the next window is made 1 s after the first page loads
@@ -242,15 +244,51 @@ def hung_web_process():
                 except ProcessLookupError:
                     pass
         check(program.alive(), "the program ended:\n" + program.stderr())
-        check("pictavo://localhost/ruler.html has not loaded after 20 s; stopping its web process"
+        check("pictavo://localhost/ruler.html has not loaded after 3 s; stopping its web process"
               in program.stderr(), program.stderr())
+        check(not set(stopped) & set(web_processes(program)), "the stopped web process is still in use")
         check(not program.errors(), "errors: %r" % program.errors())
+
+
+def slow_web_process():
+    """A page that loads slowly in a web process that keeps answering: the process is asked past
+    each deadline and kept; once the shell has waited six deadlines it says so, and the page
+    still comes when it is served."""
+    with Session("web-process-slow") as s:
+        program = s.start_probe("report('loaded', location.pathname);",
+                                env={"PICTAVO_E2E_LOAD_DEADLINE": "3", "PICTAVO_E2E_SLOW_PAGE": "/index.html 24"})
+        first = wait_until(lambda: web_processes(program), 30, what="the program's web process")
+        check(program.wait_report("loaded", 90) == "/index.html", "the main page did not load")
+        check("pictavo://localhost/index.html has not loaded after 18 s, though its web process answers"
+              in program.stderr(), program.stderr())
+        for line in ("stopping its web process", "loading the page again", "asking for it again"):
+            check(line not in program.stderr(), "a slow page was loaded again:\n" + program.stderr())
+        check(set(first) <= set(web_processes(program)), "the first web process is gone")
+
+
+def pages_painted_on_the_cpu_under_software_gl():
+    """Xvfb's GL is Mesa's software renderer: the web processes paint on the CPU, unless the
+    user chose otherwise."""
+    for chosen, expected in ((None, "1"), ("0", "0")):
+        with Session("software-gl") as s:
+            env = {} if chosen is None else {"WEBKIT_SKIA_ENABLE_CPU_RENDERING": chosen}
+            program = s.start_probe("report('loaded', true);", env=env)
+            program.wait_report("loaded")
+            found = web_processes(program)
+            check(found, "no web process under the program")
+            for pid in found:
+                with open("/proc/%d/environ" % pid, "rb") as f:
+                    variables = dict(entry.split(b"=", 1) for entry in f.read().split(b"\0") if b"=" in entry)
+                value = variables.get(b"WEBKIT_SKIA_ENABLE_CPU_RENDERING")
+                check(value == expected.encode(), "the web process's choice with %r: %r" % (chosen, value))
 
 
 CASES = {
     "bridge": bridge,
     "dead_web_process": dead_web_process,
     "hung_web_process": hung_web_process,
+    "slow_web_process": slow_web_process,
+    "pages_painted_on_the_cpu_under_software_gl": pages_painted_on_the_cpu_under_software_gl,
     "file_url": file_url,
     "monitor_commands_see_a_split_screen": monitor_commands_see_a_split_screen,
     "page_fallbacks": page_fallbacks,

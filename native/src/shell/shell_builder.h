@@ -21,8 +21,11 @@ using SetupStep = std::function<Status(App&)>;
 
 // Hooks for the end-to-end tests only; the program itself never sets them.
 struct TestHooks {
-  std::string page_script;      // runs in every page after the shell's own script
-  bool report_channel = false;  // pages may write lines to standard output ("E2E " + text)
+  std::string page_script;             // runs in every page after the shell's own script
+  bool report_channel = false;         // pages may write lines to standard output ("E2E " + text)
+  unsigned load_deadline_seconds = 0;  // in place of the shell's page load deadline when set
+  std::string slow_page;               // this embedded page is answered slow_page_seconds late
+  unsigned slow_page_seconds = 0;
 };
 
 struct ShellBuilder {

@@ -46,7 +46,7 @@ def wait_until(predicate, timeout=20.0, interval=0.1, what="condition"):
 
 RECOVERED_WEB_PROCESS = re.compile(
     r"^Pictavo: (the web process of \S+ (crashed|was stopped); loading the page again( in \d+ s)?"
-    r"|\S+ has not loaded after \d+ s; stopping its web process)$")
+    r"|\S+ has not loaded after \d+ s(; stopping its web process| and is not loading; asking for it again))$")
 
 
 class Program:
@@ -110,7 +110,8 @@ class Program:
 
     def wait_report(self, tag, timeout=60):
         """The value of the first report {"tag": tag, "value": ...}. The default wait holds a
-        page load past its deadline (20 s) and the load again in a new web process."""
+        page load past its deadline (20 s), the wait for its web process to answer (5 s) and the
+        load again in a new web process."""
         def find():
             for report in self.reports():
                 if isinstance(report, dict) and report.get("tag") == tag:

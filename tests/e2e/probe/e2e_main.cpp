@@ -1,9 +1,12 @@
 // The program as the end-to-end tests run it when they need to drive a page: the fixture page
 // set in place of the embedded pages, a page script from PICTAVO_TEST_SCRIPT, and a channel on
-// which pages write "E2E <text>" lines to standard output. The program itself has none of this.
+// which pages write "E2E <text>" lines to standard output; PICTAVO_E2E_LOAD_DEADLINE (seconds)
+// shortens the page load deadline and PICTAVO_E2E_SLOW_PAGE ("<path> <seconds>") answers one
+// page late. The program itself has none of this.
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,12 @@ int main(int argc, char** argv) {
   if (const char* path = std::getenv("PICTAVO_TEST_SCRIPT")) {
     std::ifstream in(path, std::ios::binary);
     options.test_hooks.page_script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (const char* seconds = std::getenv("PICTAVO_E2E_LOAD_DEADLINE")) {
+    options.test_hooks.load_deadline_seconds = static_cast<unsigned>(std::strtoul(seconds, nullptr, 10));
+  }
+  if (const char* slow = std::getenv("PICTAVO_E2E_SLOW_PAGE")) {
+    std::istringstream(slow) >> options.test_hooks.slow_page >> options.test_hooks.slow_page_seconds;
   }
   return pictavo::run_app(std::vector<std::string>(argv, argv + argc), std::move(options));
 }

@@ -157,7 +157,7 @@ WebKitWebView* create_page_view(GtkShellApp& app, WebKitWebView* related) {
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
-  watch_page_failures(view);
+  watch_page_failures(view, builder.test_hooks.load_deadline_seconds);
   return view;
 }
 

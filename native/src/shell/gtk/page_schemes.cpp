@@ -38,12 +38,39 @@ void finish_bytes(WebKitURISchemeRequest* request, protocol::PageResponse answer
   g_object_unref(body);
 }
 
-void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
-  auto& app = *static_cast<GtkShellApp*>(data);
+void serve_page(WebKitURISchemeRequest* request, const GtkShellApp& app) {
   auto uri = protocol::split_request_uri(webkit_uri_scheme_request_get_uri(request));
   if (uri.host != "localhost")
     return finish_bytes(request, protocol::refused_request(LocalFileRefusal::not_found), false);
   finish_bytes(request, protocol::serve_embedded_page(app.config().pages, uri.path), false);
+}
+
+struct HeldRequest {
+  WebKitURISchemeRequest* request;
+  const GtkShellApp* app;
+};
+
+void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto& app = *static_cast<GtkShellApp*>(data);
+  const auto& hooks = app.builder().test_hooks;
+  if (hooks.slow_page_seconds != 0 &&
+      protocol::split_request_uri(webkit_uri_scheme_request_get_uri(request)).path == hooks.slow_page) {
+    g_timeout_add_seconds_full(
+        G_PRIORITY_DEFAULT, hooks.slow_page_seconds,
+        +[](gpointer held) {
+          auto* late = static_cast<HeldRequest*>(held);
+          serve_page(late->request, *late->app);
+          return G_SOURCE_REMOVE;
+        },
+        new HeldRequest{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), &app},
+        +[](gpointer held) {
+          auto* late = static_cast<HeldRequest*>(held);
+          g_object_unref(late->request);
+          delete late;
+        });
+    return;
+  }
+  serve_page(request, app);
 }
 
 void on_file_request(WebKitURISchemeRequest* request, gpointer data) {

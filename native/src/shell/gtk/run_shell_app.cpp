@@ -10,6 +10,7 @@
 #include "shell/gtk/gtk_shell_app.h"
 #include "shell/gtk/heap_policy.h"
 #include "shell/gtk/single_instance.h"
+#include "shell/gtk/software_gl.h"
 #include "shell/gtk/xdg_folders.h"
 #include "shell/protocol/app_start.h"
 #include "shell/shell_builder.h"
@@ -51,6 +52,7 @@ Status run_shell_app(ShellBuilder builder, const AppConfig& config) {
                                           : std::string("there is no X display (DISPLAY is not set)"));
   }
 
+  gtk::paint_pages_on_the_cpu_without_a_gpu(gdk_display_get_default());
   auto* app = new gtk::GtkShellApp(std::move(builder), config);  // lives until the process ends
   // Before the loop runs, so that waiting for WebKit runs nothing of ours.
   if (auto prepared = app->prepare_web_context(); !prepared) return prepared;
