@@ -70,6 +70,7 @@ class Setup : public ::testing::Test {
       app_.record(std::string("step: autostart ") + (on ? "on" : "off"));
       return {};
     };
+    s.prepare_first_capture = [this](shell::App&) { app_.record("step: prepare capture"); };
     return s;
   }
 
@@ -101,6 +102,9 @@ TEST_F(Setup, FirstStartRunsEveryStepInOrderAndShowsTheMainWindow) {
                       std::string("step: autostart ") + (default_settings().autostart ? "on" : "off")};
   EXPECT_EQ(steps_and_requests(), concat(before, kShown));
   EXPECT_TRUE(app_.window("main")->record.visible);
+  // The capture's preparation is a job of its own, which nothing shown waits for.
+  app_.run_jobs();
+  EXPECT_EQ(steps_and_requests(), concat(concat(before, kShown), {"step: prepare capture"}));
 
   // The defaults were loaded, written and registered, with every other state.
   EXPECT_TRUE(fs::exists(folder_ / "config" / "settings.json"));
