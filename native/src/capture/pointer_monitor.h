@@ -12,8 +12,12 @@ namespace pictavo {
 // no frame can have.
 Result<os::ScreenRect> monitor_under_pointer(os::Screen& screen);
 
-inline std::uint32_t rect_width(const os::ScreenRect& rect) { return static_cast<std::uint32_t>(rect.right - rect.left); }
-inline std::uint32_t rect_height(const os::ScreenRect& rect) { return static_cast<std::uint32_t>(rect.bottom - rect.top); }
+inline std::uint32_t rect_width(const os::ScreenRect& rect) {
+  return static_cast<std::uint32_t>(rect.right - rect.left);
+}
+inline std::uint32_t rect_height(const os::ScreenRect& rect) {
+  return static_cast<std::uint32_t>(rect.bottom - rect.top);
+}
 
 // The bytes of an RGBA frame of a monitor that monitor_under_pointer gave.
 inline std::size_t frame_bytes(const os::ScreenRect& monitor) {

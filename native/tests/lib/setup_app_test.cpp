@@ -45,7 +45,7 @@ class Setup : public ::testing::Test {
   StartSteps steps() {
     StartSteps s;
     s.make_services = [this] { return fakes_.bundle(); };
-    s.register_capture_states.push_back([](shell::App& app) {
+    s.register_capture_states.emplace_back([](shell::App& app) {
       // After SettingsState, before Quitting.
       EXPECT_TRUE(app.has_state<SettingsState>());
       EXPECT_FALSE(app.has_state<Quitting>());

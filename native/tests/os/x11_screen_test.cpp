@@ -57,6 +57,7 @@ struct Client {
 
 std::vector<std::string> titles(const std::vector<os::ListedWindow>& windows) {
   std::vector<std::string> out;
+  out.reserve(windows.size());
   for (const auto& w : windows) out.push_back(w.title);
   return out;
 }
@@ -124,6 +125,7 @@ TEST_F(X11ScreenErrors, WindowsClosingWhileTheListIsTakenNeverEndTheProgram) {
     Client client(server_->name());
     while (!stop.load()) {
       std::vector<Window> batch;
+      batch.reserve(4);
       for (int i = 0; i < 4; ++i) batch.push_back(client.window("Closing", 150 + 20 * i));
       std::vector<Window> stacking{kept};
       stacking.insert(stacking.end(), batch.begin(), batch.end());

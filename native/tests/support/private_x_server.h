@@ -2,10 +2,10 @@
 // A private X server for the tests that need one: Xvfb on a display number it picks itself,
 // ended with the object.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 
 namespace pictavo::testing {

@@ -15,8 +15,8 @@ namespace pictavo::shell::gtk {
 namespace {
 
 // A shared pixmap over the segment, filled once, so that the server faults its mapping in now.
-void fill_on_server(Display* display, const ServerAttachment& server, const SharedSegment& segment,
-                    std::uint32_t width, std::uint32_t height) {
+void fill_on_server(Display* display, const ServerAttachment& server, const SharedSegment& segment, std::uint32_t width,
+                    std::uint32_t height) {
   int major = 0, minor = 0;
   Bool pixmaps = False;
   if (!XShmQueryVersion(display, &major, &minor, &pixmaps) || !pixmaps || XShmPixmapFormat(display) != ZPixmap ||
@@ -26,8 +26,7 @@ void fill_on_server(Display* display, const ServerAttachment& server, const Shar
   XShmSegmentInfo info{server.id(), segment.id(), reinterpret_cast<char*>(segment.data()), False};
   GdkDisplay* gdk = gdk_x11_lookup_xdisplay(display);
   gdk_x11_display_error_trap_push(gdk);
-  Pixmap pixmap =
-      XShmCreatePixmap(display, DefaultRootWindow(display), info.shmaddr, &info, width, height, 24);
+  Pixmap pixmap = XShmCreatePixmap(display, DefaultRootWindow(display), info.shmaddr, &info, width, height, 24);
   if (pixmap != 0) {
     GC gc = XCreateGC(display, pixmap, 0, nullptr);
     XSetForeground(display, gc, BlackPixel(display, DefaultScreen(display)));
@@ -43,8 +42,7 @@ void fill_on_server(Display* display, const ServerAttachment& server, const Shar
 
 }  // namespace
 
-void prepare_backdrop_segment(MainThread& main, BackdropSegments& segments, std::uint32_t width,
-                              std::uint32_t height) {
+void prepare_backdrop_segment(MainThread& main, BackdropSegments& segments, std::uint32_t width, std::uint32_t height) {
   if (width == 0 || height == 0 || width > INT_MAX / 4 || height > INT_MAX) return;
   const std::size_t bytes = std::size_t{width} * height * 4;
   if (segments.spare_bytes() != 0) return;

@@ -13,7 +13,6 @@ namespace pictavo::shell::gtk {
 // then, on the main thread, attached by the server and each page of the server's mapping
 // written once; kept as the spare of `segments` unless that holds one already or last served
 // another size. Failures leave the first backdrop to make its own.
-void prepare_backdrop_segment(MainThread& main, BackdropSegments& segments, std::uint32_t width,
-                              std::uint32_t height);
+void prepare_backdrop_segment(MainThread& main, BackdropSegments& segments, std::uint32_t width, std::uint32_t height);
 
 }  // namespace pictavo::shell::gtk
