@@ -206,7 +206,14 @@ if (!page.includes('overlay')) report('start', await settle(core.call_command('s
 def overlays(s):
     """The mapped overlays: windows titled "Pictavo" that cover the monitor (the main window
     has the same title)."""
-    return [w for w in s.visible_windows("Pictavo") if s.geometry(w)[2:] == (1920, 1080)]
+    found = []
+    for window in s.visible_windows("Pictavo"):
+        try:
+            if s.geometry(window)[2:] == (1920, 1080):
+                found.append(window)
+        except KeyError:  # destroyed between the listing and the query: not on screen
+            pass
+    return found
 
 
 def thirty_captures_leave_only_the_capture_in_use():
