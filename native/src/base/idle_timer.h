@@ -29,21 +29,13 @@ class IdleTimer {
     if (thread_.joinable()) thread_.join();
   }
 
-  // The work runs `wait` from now, unless restarted or cancelled before.
+  // The work runs `wait` from now, unless restarted before.
   void restart() {
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
       due_ = std::chrono::steady_clock::now() + wait_;
       if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
-    }
-    changed_.notify_all();
-  }
-
-  void cancel() {
-    {
-      std::lock_guard lock(mutex_);
-      due_.reset();
     }
     changed_.notify_all();
   }
