@@ -1,7 +1,7 @@
 """Capture on the real screen: the full-screen tool straight into the preview, an overlay tool
 with its frozen image and window list, the hand-over of a selection, a direct save, unknown
-tools, a capture job that fails, and the open preview following its capture to the other monitor
-of a screen split in two."""
+tools, a capture job that fails, the first capture made ready at start, and the open preview
+following its capture to the other monitor of a screen split in two."""
 
 import glob
 import os
@@ -206,7 +206,14 @@ if (!page.includes('overlay')) report('start', await settle(core.call_command('s
 def overlays(s):
     """The mapped overlays: windows titled "Pictavo" that cover the monitor (the main window
     has the same title)."""
-    return [w for w in s.visible_windows("Pictavo") if s.geometry(w)[2:] == (1920, 1080)]
+    found = []
+    for window in s.visible_windows("Pictavo"):
+        try:
+            if s.geometry(window)[2:] == (1920, 1080):
+                found.append(window)
+        except KeyError:  # destroyed between the listing and the query: not on screen
+            pass
+    return found
 
 
 def thirty_captures_leave_only_the_capture_in_use():
@@ -293,6 +300,43 @@ def start_removes_earlier_runs_files():
         check(program.alive(), "Pictavo ended:\n" + program.stderr())
 
 
+def shared_segments(pid, size):
+    """The program's shared-memory segments of that many bytes: id -> how many processes map it."""
+    with open("/proc/sysvipc/shm") as f:
+        rows = [line.split() for line in f.read().splitlines()[1:]]
+    return {int(r[1]): int(r[6]) for r in rows if int(r[4]) == pid and int(r[3]) == size}
+
+
+def start_prepares_the_first_capture():
+    # A wide monitor and a narrow one; the pointer is on the narrow one.
+    with Session("capture-prepared", screen="3840x1080") as s:
+        s.x(["xrandr", "--setmonitor", "wide", "2560/677x1080/286+0+0", "screen"], check_result=True)
+        s.x(["xrandr", "--setmonitor", "narrow", "1280/339x1080/286+2560+0", "none"], check_result=True)
+        s.wait_pointer(3000, 500)
+        Watcher(s)
+        program = s.start_probe(SETTLE + "if (page.includes('overlay')) report('overlay', true);", "--minimized")
+        frame = 1280 * 1080 * 4
+        # Before any capture: the screen copy's segment and the overlay's, each mapped by the
+        # program and the X server.
+        wait_until(lambda: sorted(shared_segments(program.pid, frame).values()) == [2, 2], 20,
+                   what=lambda: "two segments of the narrow monitor's size, mapped twice: %r"
+                   % shared_segments(program.pid, frame))
+        prepared = shared_segments(program.pid, frame)
+        for other in (3840, 2560):
+            check(not shared_segments(program.pid, other * 1080 * 4), "a segment of a %d-wide screen" % other)
+
+        # The first capture uses them and makes none of its own.
+        deadline = time.monotonic() + 60
+        while not any(isinstance(r, dict) and r.get("tag") == "overlay" for r in program.reports()):
+            check(time.monotonic() < deadline, "the region shortcut never worked:\n" + program.stderr())
+            s.xdotool("key", "ctrl+shift+2")
+            time.sleep(1.0)
+        check(shared_segments(program.pid, frame).keys() == prepared.keys(),
+              "the first capture made segments of its own: %r, prepared %r"
+              % (shared_segments(program.pid, frame), prepared))
+        check(not program.errors(), program.stderr())
+
+
 def preview_follows_its_capture_to_the_other_monitor():
     with Session("capture-two-monitors", wm=True, screen="3840x1080") as s:
         s.split_monitors()
@@ -336,4 +380,5 @@ if __name__ == "__main__":
                    "unknown_tools": unknown_tools, "failing_job": failing_job,
                    "thirty_captures_leave_only_the_capture_in_use": thirty_captures_leave_only_the_capture_in_use,
                    "start_removes_earlier_runs_files": start_removes_earlier_runs_files,
+                   "start_prepares_the_first_capture": start_prepares_the_first_capture,
                    "preview_follows_its_capture_to_the_other_monitor": preview_follows_its_capture_to_the_other_monitor}))

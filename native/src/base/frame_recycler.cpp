@@ -2,12 +2,23 @@
 
 #include <utility>
 
+#include "base/page_touch.h"
+
 namespace pictavo {
 
-std::shared_ptr<FrameRecycler> FrameRecycler::make() { return std::shared_ptr<FrameRecycler>(new FrameRecycler()); }
+std::shared_ptr<FrameRecycler> FrameRecycler::make(std::chrono::milliseconds keep) {
+  return std::shared_ptr<FrameRecycler>(new FrameRecycler(keep));
+}
 
 std::vector<std::uint8_t> FrameRecycler::take(std::size_t bytes) {
   return spare_.take(bytes).value_or(std::vector<std::uint8_t>());
+}
+
+bool FrameRecycler::prepare(std::size_t bytes) {
+  if (bytes == 0 || spare_.spare_bytes() != 0) return false;
+  std::vector<std::uint8_t> pixels(bytes);
+  touch_pages(pixels.data(), pixels.size());
+  return spare_.prepare(std::move(pixels), bytes);
 }
 
 std::shared_ptr<const RgbaImage> FrameRecycler::share(RgbaImage image) {

@@ -6,12 +6,12 @@
 // tray between captures should not hold a screen's worth of memory it may never use again.
 // Safe to use from any thread.
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
+
+#include "base/idle_timer.h"
 
 namespace pictavo {
 
@@ -23,17 +23,13 @@ inline constexpr std::chrono::milliseconds kSpareKeep{std::chrono::minutes(5)};
 template <class Buffer>
 class SpareBuffer {
  public:
-  explicit SpareBuffer(std::chrono::milliseconds keep = kSpareKeep) : keep_(keep) {}
+  explicit SpareBuffer(std::chrono::milliseconds keep = kSpareKeep) : idle_(keep, [this] { let_go_if_unused(); }) {}
   SpareBuffer(const SpareBuffer&) = delete;
   SpareBuffer& operator=(const SpareBuffer&) = delete;
 
   ~SpareBuffer() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    changed_.notify_all();
-    if (keeper_.joinable()) keeper_.join();
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
   }
 
   // The spare when it has `bytes` bytes, else nothing; a spare of another size is let go.
@@ -46,7 +42,6 @@ class SpareBuffer {
       (spare_bytes_ == bytes ? out : dropped) = std::exchange(spare_, std::nullopt);
       spare_bytes_ = 0;
     }
-    changed_.notify_all();
     return out;
   }
 
@@ -54,15 +49,20 @@ class SpareBuffer {
   // size last asked for, else let go.
   void give_back(Buffer buffer, std::size_t bytes) {
     std::optional<Buffer> dropped(std::move(buffer));
-    {
-      std::lock_guard lock(mutex_);
-      if (bytes == 0 || bytes != wanted_bytes_ || stopping_) return;
-      std::swap(spare_, dropped);
-      spare_bytes_ = bytes;
-      given_back_at_ = std::chrono::steady_clock::now();
-      if (!keeper_.joinable()) keeper_ = std::thread([this] { let_go_when_unused(); });
-    }
-    changed_.notify_all();
+    std::lock_guard lock(mutex_);
+    if (bytes == 0 || bytes != wanted_bytes_ || stopping_) return;
+    keep(dropped, bytes);
+  }
+
+  // A buffer made ready before its first use: the spare when none is kept and nothing of
+  // another size was asked for last; false when it is let go instead.
+  bool prepare(Buffer buffer, std::size_t bytes) {
+    std::optional<Buffer> dropped(std::move(buffer));
+    std::lock_guard lock(mutex_);
+    if (bytes == 0 || spare_ || (wanted_bytes_ != 0 && bytes != wanted_bytes_) || stopping_) return false;
+    wanted_bytes_ = bytes;
+    keep(dropped, bytes);
+    return true;
   }
 
   // The bytes of the spare kept now; 0 for none.
@@ -72,36 +72,31 @@ class SpareBuffer {
   }
 
  private:
-  // The keeper thread: lets a spare go once it has waited `keep_` unused; a newer spare starts
-  // its own wait.
-  void let_go_when_unused() {
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-      if (!spare_) {
-        changed_.wait(lock);
-        continue;
-      }
-      const auto kept_since = given_back_at_;
-      const bool changed = changed_.wait_until(lock, kept_since + keep_,
-                                               [&] { return stopping_ || !spare_ || given_back_at_ != kept_since; });
-      if (changed) continue;
-      std::optional<Buffer> dropped = std::exchange(spare_, std::nullopt);
-      spare_bytes_ = 0;
-      lock.unlock();
-      dropped.reset();  // a large unmap, outside the lock
-      lock.lock();
-    }
+  // With the lock held; the spare it replaces ends up in `buffer`, freed after the lock.
+  void keep(std::optional<Buffer>& buffer, std::size_t bytes) {
+    std::swap(spare_, buffer);
+    spare_bytes_ = bytes;
+    kept_since_ = std::chrono::steady_clock::now();
+    idle_.restart();
   }
 
-  const std::chrono::milliseconds keep_;
+  // On the timer's thread; a spare kept since the timer was set waits its own time.
+  void let_go_if_unused() {
+    std::optional<Buffer> dropped;  // a large unmap, outside the lock
+    std::lock_guard lock(mutex_);
+    if (std::chrono::steady_clock::now() - kept_since_ < idle_.wait()) return;
+    dropped = std::exchange(spare_, std::nullopt);
+    spare_bytes_ = 0;
+  }
+
   std::mutex mutex_;
-  std::condition_variable changed_;
   std::size_t wanted_bytes_ = 0;
   std::optional<Buffer> spare_;
   std::size_t spare_bytes_ = 0;
-  std::chrono::steady_clock::time_point given_back_at_{};
+  std::chrono::steady_clock::time_point kept_since_{};
   bool stopping_ = false;
-  std::thread keeper_;
+  // Last, so that its thread has ended before the rest goes.
+  IdleTimer idle_;
 };
 
 }  // namespace pictavo

@@ -14,6 +14,7 @@
 #include "capture/encode/image_file.h"
 #include "capture/frame_files.h"
 #include "capture/overlay_window.h"
+#include "capture/pointer_monitor.h"
 #include "capture/preview.h"
 #include "capture/sound_choice.h"
 #include "capture/tool_names.h"
@@ -56,17 +57,9 @@ struct FrozenMonitor {
 };
 
 Result<FrozenMonitor> freeze_monitor_under_pointer(os::Screen& screen, FrameRecycler& frames) {
-  auto pointer = screen.pointer_position();
-  if (!pointer) return std::move(pointer).take_error();
-  auto monitor = screen.monitor_at(*pointer);
+  auto monitor = monitor_under_pointer(screen);
   if (!monitor) return std::move(monitor).take_error();
-  std::int64_t width = std::int64_t{monitor->right} - monitor->left;
-  std::int64_t height = std::int64_t{monitor->bottom} - monitor->top;
-  if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) {
-    return make_error("The display has invalid dimensions");
-  }
-  auto image =
-      screen.copy_area(*monitor, frames.take(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4));
+  auto image = screen.copy_area(*monitor, frames.take(frame_bytes(*monitor)));
   if (!image) return std::move(image).take_error();
   return FrozenMonitor{std::move(image).value(), *monitor};
 }

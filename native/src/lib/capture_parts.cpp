@@ -1,5 +1,6 @@
 #include "capture/capture_commands.h"
 #include "capture/capture_flow.h"
+#include "capture/capture_preparation.h"
 #include "capture/capture_states.h"
 #include "capture/earlier_frames.h"
 #include "capture/sound_choice.h"
@@ -14,6 +15,7 @@ void plug_capture(ProgramParts& parts) {
     (void)app.register_state<PreviewState>();
   });
   parts.steps.clear_earlier_frames = clear_earlier_runs_frames;
+  parts.steps.prepare_first_capture = prepare_first_capture;
   parts.steps.followups.play_capture_sound = [](shell::App& app, const std::string& sound) {
     play_sound_for_capture(app, sound);
   };

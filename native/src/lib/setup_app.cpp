@@ -56,6 +56,10 @@ Status setup_app(shell::App& app, const StartSteps& steps) {
 
   if (asks_minimized(app.command_line())) hide_main_to_tray(app);
   else show_main_window(app);
+  // Last and off the event loop: the main window and the tray do not wait for it.
+  if (steps.prepare_first_capture) {
+    app.run_blocking_job([&app, prepare = steps.prepare_first_capture] { prepare(app); });
+  }
   return {};
 }
 

@@ -20,6 +20,7 @@ struct StartSteps {
   std::function<os::Services()> make_services;                            // registered as a managed state
   std::vector<std::function<void(shell::App&)>> register_capture_states;  // CaptureState, PreviewState
   std::function<void(shell::App&)> clear_earlier_frames;                  // started, not awaited
+  std::function<void(shell::App&)> prepare_first_capture;                 // a job, not awaited
   std::function<void(shell::App&)> promote_tray_icon;                     // one attempt, result ignored
   std::function<Status(shell::App&)> spawn_promotion_thread;              // failure stops the program
   std::function<Status(shell::App&)> spawn_hotkey_thread;                 // failure stops the program

@@ -41,6 +41,10 @@ class Screen {
   // "Could not access the display", "Could not create a capture buffer", "Could not create
   // bitmap: …" or "Screen capture failed: …".
   virtual Result<RgbaImage> copy_area(const ScreenRect& area, std::vector<std::uint8_t> into) = 0;
+  // Makes ready now what the first copy of the rectangle would otherwise set up and fault in
+  // (where the backend keeps anything between copies), so that the first copy is as quick as a
+  // later one. What it keeps goes after a while without a copy. Failures are left to the copy.
+  virtual void prepare_copy(const ScreenRect& area) = 0;
   // Topmost first. A failure part-way gives what was gathered until then.
   virtual std::vector<ListedWindow> list_windows() = 0;
   // Asks the compositor (or the server) to finish pending drawing; failures are ignored.

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +39,11 @@ class App {
 
   // Runs the job on the pool of blocking workers, detached; the caller goes on at once.
   virtual void run_blocking_job(std::function<void()> job) = 0;
+
+  // Makes ready now what the first window with a backdrop (WindowSpec::backdrop) of this size in
+  // physical pixels would set up and fault in, and keeps it as a later window's would be kept,
+  // let go after a while unused. Blocks until done (a job's work); failures are the window's.
+  virtual void prepare_backdrop(std::uint32_t width, std::uint32_t height) = 0;
 
   // Per-user folders joined with the application identifier; not created.
   virtual Result<std::filesystem::path> app_config_folder() = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace pictavo {
@@ -57,6 +58,30 @@ TEST(FrameRecycler, KeepsNothingOfAnotherSizeAndOneSpareAtMost) {
   EXPECT_EQ(recycler->spare_bytes(), k8x2);
   EXPECT_TRUE(recycler->take(k3x3).empty());
   EXPECT_EQ(recycler->spare_bytes(), 0u);
+}
+
+TEST(FrameRecycler, APreparedFrameServesTheFirstTakeOfItsSizeAndIsLetGoUnused) {
+  using namespace std::chrono_literals;
+  auto recycler = FrameRecycler::make(1h);
+  ASSERT_TRUE(recycler->prepare(k4x3));
+  EXPECT_EQ(recycler->spare_bytes(), k4x3);
+  // One spare at most: a second preparation is let go.
+  EXPECT_FALSE(recycler->prepare(k4x3));
+  std::vector<std::uint8_t> first = recycler->take(k4x3);
+  EXPECT_EQ(first.size(), k4x3);
+  EXPECT_TRUE(recycler->take(k4x3).empty());
+  // Once a capture has asked for a size, a preparation of another is not kept.
+  EXPECT_FALSE(recycler->prepare(k8x2));
+  EXPECT_EQ(recycler->spare_bytes(), 0u);
+  EXPECT_FALSE(recycler->prepare(0));
+
+  // Unused, it goes after the spare's time, as a frame given back does.
+  auto brief = FrameRecycler::make(20ms);
+  ASSERT_TRUE(brief->prepare(k2x2));
+  auto until = std::chrono::steady_clock::now() + 10s;
+  while (brief->spare_bytes() != 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(brief->spare_bytes(), 0u);
+  EXPECT_TRUE(brief->take(k2x2).empty());
 }
 
 TEST(FrameRecycler, AFrameOutlivingItsRecyclerIsFreedAndReleasesFromAnyThread) {

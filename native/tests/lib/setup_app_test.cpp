@@ -45,7 +45,7 @@ class Setup : public ::testing::Test {
   StartSteps steps() {
     StartSteps s;
     s.make_services = [this] { return fakes_.bundle(); };
-    s.register_capture_states.push_back([](shell::App& app) {
+    s.register_capture_states.emplace_back([](shell::App& app) {
       // After SettingsState, before Quitting.
       EXPECT_TRUE(app.has_state<SettingsState>());
       EXPECT_FALSE(app.has_state<Quitting>());
@@ -70,6 +70,7 @@ class Setup : public ::testing::Test {
       app_.record(std::string("step: autostart ") + (on ? "on" : "off"));
       return {};
     };
+    s.prepare_first_capture = [this](shell::App&) { app_.record("step: prepare capture"); };
     return s;
   }
 
@@ -101,6 +102,9 @@ TEST_F(Setup, FirstStartRunsEveryStepInOrderAndShowsTheMainWindow) {
                       std::string("step: autostart ") + (default_settings().autostart ? "on" : "off")};
   EXPECT_EQ(steps_and_requests(), concat(before, kShown));
   EXPECT_TRUE(app_.window("main")->record.visible);
+  // The capture's preparation is a job of its own, which nothing shown waits for.
+  app_.run_jobs();
+  EXPECT_EQ(steps_and_requests(), concat(concat(before, kShown), {"step: prepare capture"}));
 
   // The defaults were loaded, written and registered, with every other state.
   EXPECT_TRUE(fs::exists(folder_ / "config" / "settings.json"));

@@ -30,6 +30,7 @@ struct FakeScreen : os::Screen {
   std::optional<std::string> copy_error;
   std::vector<os::ListedWindow> windows;
   std::vector<os::ScreenRect> copies;
+  std::vector<os::ScreenRect> prepared;      // each prepare_copy's rectangle
   std::vector<const std::uint8_t*> offered;  // the memory each copy was given; null for none
   int flushes = 0;
   std::function<void()> on_flush;  // what a test looks at the moment the flow flushes
@@ -53,6 +54,7 @@ struct FakeScreen : os::Screen {
     }
     return image;
   }
+  void prepare_copy(const os::ScreenRect& area) override { prepared.push_back(area); }
   std::vector<os::ListedWindow> list_windows() override { return windows; }
   void flush_composition() override {
     ++flushes;

@@ -12,58 +12,25 @@
 #include <fcntl.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/private_x_server.h"
+#include "support/shared_segments.h"
+
 namespace pictavo {
 namespace {
 
-// Xvfb on a display number it picks itself; ended when the suite ends.
-class PrivateXServer {
- public:
-  PrivateXServer() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 1);
-      dup2(null, 2);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) name_ = ":" + number;
-  }
-  ~PrivateXServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  PrivateXServer(const PrivateXServer&) = delete;
-  PrivateXServer& operator=(const PrivateXServer&) = delete;
-
-  const std::string& name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
+using testing::own_segments;
+using testing::PrivateXServer;
+using testing::SegmentEntry;
 
 // Another client on the same server, which makes and destroys the windows.
 struct Client {
@@ -90,6 +57,7 @@ struct Client {
 
 std::vector<std::string> titles(const std::vector<os::ListedWindow>& windows) {
   std::vector<std::string> out;
+  out.reserve(windows.size());
   for (const auto& w : windows) out.push_back(w.title);
   return out;
 }
@@ -157,6 +125,7 @@ TEST_F(X11ScreenErrors, WindowsClosingWhileTheListIsTakenNeverEndTheProgram) {
     Client client(server_->name());
     while (!stop.load()) {
       std::vector<Window> batch;
+      batch.reserve(4);
       for (int i = 0; i < 4; ++i) batch.push_back(client.window("Closing", 150 + 20 * i));
       std::vector<Window> stacking{kept};
       stacking.insert(stacking.end(), batch.begin(), batch.end());
@@ -179,6 +148,46 @@ TEST_F(X11ScreenErrors, WindowsClosingWhileTheListIsTakenNeverEndTheProgram) {
   stop = true;
   closer.join();
   EXPECT_GT(closed.load(), 0);
+}
+
+// The copy's segment is made ready before the first copy, shared by every copy of that size,
+// and let go after its time unused, by the server as well.
+class X11ScreenSegment : public X11ScreenErrors {};
+
+TEST_F(X11ScreenSegment, APreparedOneServesTheCopiesAndGoesWhenUnused) {
+  using namespace std::chrono_literals;
+  const std::map<int, SegmentEntry> before = own_segments();
+  auto screen = std::make_unique<os::X11Screen>(os::X11CopyMethod::shm, 2s);
+  const os::ScreenRect area{8, 4, 72, 36};
+  screen->prepare_copy(area);
+  std::map<int, SegmentEntry> made;
+  for (const auto& [id, entry] : own_segments()) {
+    if (before.count(id) == 0) made[id] = entry;
+  }
+  ASSERT_EQ(made.size(), 1u);
+  const int id = made.begin()->first;
+  EXPECT_EQ(made[id].bytes, std::size_t{64} * 32 * 4);
+  EXPECT_EQ(made[id].attached, 2) << "not mapped by both this process and the server";
+
+  for (int copy = 0; copy < 2; ++copy) {
+    auto image = screen->copy_area(area, {});
+    ASSERT_TRUE(image.ok()) << image.error();
+    EXPECT_EQ(image->width, 64u);
+    EXPECT_TRUE(screen->last_copy_used_shm());
+  }
+  auto after_copies = own_segments();
+  EXPECT_EQ(after_copies.size(), before.size() + 1);
+  EXPECT_EQ(after_copies.count(id), 1u) << "the copies made a segment of their own";
+
+  // Unused, it goes from both sides; the next copy makes a fresh one.
+  auto until = std::chrono::steady_clock::now() + 10s;
+  while (own_segments().count(id) != 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(own_segments().count(id), 0u) << "still there after its time";
+  auto again = screen->copy_area(area, {});
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_EQ(own_segments().size(), before.size() + 1);
+  screen.reset();
+  EXPECT_EQ(own_segments().size(), before.size());
 }
 
 }  // namespace

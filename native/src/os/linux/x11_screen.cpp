@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "base/os_error_text.h"
+#include "base/page_touch.h"
 #include "base/pixels.h"
 #include "base/x11/randr_monitors.h"
 
@@ -280,7 +281,8 @@ struct X11Screen::Connection {
   }
 };
 
-X11Screen::X11Screen(X11CopyMethod method) : method_(method) {}
+X11Screen::X11Screen(X11CopyMethod method, std::chrono::milliseconds keep)
+    : method_(method), segment_idle_(keep, [this] { let_go_of_unused_segment(); }) {}
 X11Screen::~X11Screen() = default;
 
 namespace {
@@ -336,6 +338,46 @@ Result<ScreenRect> X11Screen::monitor_at(ScreenPoint point) {
   return *nearest;
 }
 
+namespace {
+
+// The kept segment when it has the size, else a fresh one (an older one goes); null when the
+// server cannot map our memory.
+Result<ShmFrame*> shm_frame_of_size(X11Screen::Connection& connection, std::uint32_t width, std::uint32_t height) {
+  auto& frame = connection.shm_frame;
+  if (frame && frame->width == width && frame->height == height) return frame.get();
+  frame.reset();
+  Display* display = connection.display.get();
+  int screen = DefaultScreen(display);
+  Visual* visual = DefaultVisual(display, screen);
+  auto depth = static_cast<unsigned int>(DefaultDepth(display, screen));
+  auto fresh = std::make_unique<ShmFrame>();
+  fresh->width = width;
+  fresh->height = height;
+  fresh->image.reset(XShmCreateImage(display, visual, depth, ZPixmap, nullptr, fresh->segment.info(), width, height));
+  if (fresh->image == nullptr) return make_error("Could not create a capture buffer");
+  auto bytes = static_cast<std::size_t>(fresh->image->bytes_per_line) * height;
+  if (int code = fresh->segment.create(bytes); code != 0) {
+    return make_error("Could not create bitmap: " + errno_text(code));
+  }
+  fresh->image->data = fresh->segment.info()->shmaddr;
+  if (!fresh->segment.attach_server(display)) return static_cast<ShmFrame*>(nullptr);
+  frame = std::move(fresh);
+  return frame.get();
+}
+
+Result<void> shm_copy(Display* display, Window root, ShmFrame& frame, const ScreenRect& area) {
+  ScopedTrap trap(display);
+  Bool copied = XShmGetImage(display, root, frame.image.get(), area.left, area.top, AllPlanes);
+  int code = trap.error();
+  if (!copied || code != 0) {
+    return make_error("Screen capture failed: " +
+                      (code != 0 ? x_error_text(display, code) : std::string("the server sent no image")));
+  }
+  return {};
+}
+
+}  // namespace
+
 Result<RgbaImage> X11Screen::copy_area(const ScreenRect& area, std::vector<std::uint8_t> into) {
   std::lock_guard lock(mutex_);
   auto connection = open_connection(connection_);
@@ -345,38 +387,17 @@ Result<RgbaImage> X11Screen::copy_area(const ScreenRect& area, std::vector<std::
   if (area.right <= area.left || area.bottom <= area.top) return make_error("Could not create a capture buffer");
   auto width = static_cast<std::uint32_t>(area.right - area.left);
   auto height = static_cast<std::uint32_t>(area.bottom - area.top);
-  int screen = DefaultScreen(display);
-  Visual* visual = DefaultVisual(display, screen);
-  auto depth = static_cast<unsigned int>(DefaultDepth(display, screen));
 
   bool want_shm = method_ != X11CopyMethod::get_image;
   if (want_shm && (*connection)->has_shm) {
-    auto& frame = (*connection)->shm_frame;
-    if (!frame || frame->width != width || frame->height != height) {
-      frame.reset();
-      auto fresh = std::make_unique<ShmFrame>();
-      fresh->width = width;
-      fresh->height = height;
-      fresh->image.reset(
-          XShmCreateImage(display, visual, depth, ZPixmap, nullptr, fresh->segment.info(), width, height));
-      if (fresh->image == nullptr) return make_error("Could not create a capture buffer");
-      auto bytes = static_cast<std::size_t>(fresh->image->bytes_per_line) * height;
-      if (int code = fresh->segment.create(bytes); code != 0) {
-        return make_error("Could not create bitmap: " + errno_text(code));
-      }
-      fresh->image->data = fresh->segment.info()->shmaddr;
-      if (fresh->segment.attach_server(display)) frame = std::move(fresh);
-    }
-    if (frame) {
-      ScopedTrap trap(display);
-      Bool copied = XShmGetImage(display, root, frame->image.get(), area.left, area.top, AllPlanes);
-      int code = trap.error();
-      if (!copied || code != 0) {
-        return make_error("Screen capture failed: " +
-                          (code != 0 ? x_error_text(display, code) : std::string("the server sent no image")));
-      }
+    auto frame = shm_frame_of_size(**connection, width, height);
+    if (!frame) return std::move(frame).take_error();
+    if (*frame != nullptr) {
+      if (Result<void> copied = shm_copy(display, root, **frame, area); !copied) return std::move(copied).take_error();
       last_copy_used_shm_ = true;
-      return image_to_rgba(*frame->image, width, height, std::move(into));
+      segment_used_at_ = std::chrono::steady_clock::now();
+      segment_idle_.restart();
+      return image_to_rgba(*(*frame)->image, width, height, std::move(into));
     }
     // The server cannot see our memory: the image comes through the connection instead.
     (*connection)->has_shm = false;
@@ -394,6 +415,36 @@ Result<RgbaImage> X11Screen::copy_area(const ScreenRect& area, std::vector<std::
   }
   last_copy_used_shm_ = false;
   return image_to_rgba(*image, width, height, std::move(into));
+}
+
+void X11Screen::prepare_copy(const ScreenRect& area) {
+  std::lock_guard lock(mutex_);
+  if (method_ == X11CopyMethod::get_image || area.right <= area.left || area.bottom <= area.top) return;
+  auto connection = open_connection(connection_);
+  if (!connection || !(*connection)->has_shm) return;
+  auto width = static_cast<std::uint32_t>(area.right - area.left);
+  auto height = static_cast<std::uint32_t>(area.bottom - area.top);
+  auto frame = shm_frame_of_size(**connection, width, height);
+  if (!frame) return;
+  if (*frame == nullptr) {
+    (*connection)->has_shm = false;  // as a copy would find
+    return;
+  }
+  // The server writes every page of its mapping, then this side reads one byte of each of its own.
+  if (!shm_copy((*connection)->display.get(), (*connection)->root, **frame, area)) return;
+  XImage& image = *(*frame)->image;
+  touch_pages(reinterpret_cast<std::uint8_t*>(image.data), static_cast<std::size_t>(image.bytes_per_line) * height);
+  segment_used_at_ = std::chrono::steady_clock::now();
+  segment_idle_.restart();
+}
+
+void X11Screen::let_go_of_unused_segment() {
+  std::lock_guard lock(mutex_);
+  if (!connection_ || !connection_->shm_frame) return;
+  if (std::chrono::steady_clock::now() - segment_used_at_ < segment_idle_.wait()) return;
+  connection_->shm_frame.reset();
+  // The server's detach goes out now, not with whatever request comes next.
+  XSync(connection_->display.get(), False);
 }
 
 namespace {

@@ -135,6 +135,10 @@ class GdiScreen : public Screen {
                         static_cast<std::uint32_t>(height), static_cast<std::size_t>(width) * 4, std::move(into));
   }
 
+  // Each copy makes and frees its own section, so nothing lasts from one copy to the next that
+  // could be made ready ahead of it.
+  void prepare_copy(const ScreenRect&) override {}
+
   std::vector<ListedWindow> list_windows() override {
     std::vector<ListedWindow> out;
     // Top-level windows in Z order, topmost first; a failure part-way keeps what was gathered.

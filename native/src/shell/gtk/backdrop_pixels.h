@@ -32,6 +32,7 @@ class BackdropPixels {
   int stride() const { return width_ * 4; }
   unsigned char* data() const { return segment_->data(); }
   int segment_id() const { return segment_->id(); }
+  SharedSegment& segment() const { return *segment_; }
 
  private:
   BackdropPixels() = default;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <future>
 
+#include "shell/gtk/backdrop_preparation.h"
 #include "shell/gtk/gtk_shell_window.h"
 #include "shell/gtk/off_screen_watch.h"
 #include "shell/gtk/page_schemes.h"
@@ -101,6 +102,10 @@ void GtkShellApp::wait_until_off_screen(const std::vector<WindowPtr>& windows) {
 }
 
 void GtkShellApp::run_blocking_job(std::function<void()> job) { jobs_.run(std::move(job)); }
+
+void GtkShellApp::prepare_backdrop(std::uint32_t width, std::uint32_t height) {
+  prepare_backdrop_segment(main_, *backdrop_segments_, width, height);
+}
 
 Result<std::filesystem::path> GtkShellApp::app_config_folder() {
   const char* base = g_get_user_config_dir();

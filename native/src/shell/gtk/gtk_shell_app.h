@@ -30,6 +30,7 @@ class GtkShellApp : public App {
   Result<WindowPtr> create_window(const WindowSpec& spec) override;
   void wait_until_off_screen(const std::vector<WindowPtr>& windows) override;
   void run_blocking_job(std::function<void()> job) override;
+  void prepare_backdrop(std::uint32_t width, std::uint32_t height) override;
   Result<std::filesystem::path> app_config_folder() override;
   Result<std::filesystem::path> app_cache_folder() override;
   TrayPtr find_tray(std::string_view id) override;
@@ -71,8 +72,9 @@ class GtkShellApp : public App {
   static constexpr guint kWebProcessMemoryMiB = 1024;
   WebKitUserContentFilter* filter_ = nullptr;
   SpareView spare_view_;
-  // The last overlay's shared segment, for the next one of the same size; taken off the main
-  // thread, given back on it once the server has let go.
+  // The last overlay's shared segment (or one made ready at start), for the next one of the same
+  // size; taken off the main thread, given back on it once the server shows it no more. The
+  // server's attachment stays with it.
   std::shared_ptr<BackdropSegments> backdrop_segments_ = std::make_shared<BackdropSegments>();
   std::unique_ptr<InstanceGuard> guard_;
   std::atomic<int> exit_code_{0};

@@ -19,6 +19,7 @@ std::unique_ptr<SharedSegment> SharedSegment::create(std::size_t bytes) {
 }
 
 SharedSegment::~SharedSegment() {
+  server_.reset();
   if (data_ != nullptr) shmdt(data_);
 }
 

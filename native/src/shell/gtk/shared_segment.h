@@ -4,6 +4,9 @@
 // it cannot outlive the program, even one that crashes.
 #include <cstddef>
 #include <memory>
+#include <utility>
+
+#include "shell/gtk/server_attachment.h"
 
 namespace pictavo::shell::gtk {
 
@@ -19,8 +22,14 @@ class SharedSegment {
   unsigned char* data() const { return data_; }
   std::size_t bytes() const { return bytes_; }
 
+  // The server's attachment, once made (main thread): it goes with the segment, before its
+  // memory does.
+  ServerAttachment* server() const { return server_.get(); }
+  void keep_server(std::unique_ptr<ServerAttachment> server) { server_ = std::move(server); }
+
  private:
   SharedSegment() = default;
+  std::unique_ptr<ServerAttachment> server_;
   int id_ = -1;
   unsigned char* data_ = nullptr;
   std::size_t bytes_ = 0;

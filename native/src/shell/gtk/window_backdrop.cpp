@@ -36,7 +36,6 @@ struct Layer {
   WebKitWebView* page = nullptr;  // the window's, laid over the layer
   Display* display = nullptr;
   Window window = 0;
-  XShmSegmentInfo segment{0, -1, nullptr, False};
   Pixmap pixmap = 0;
   SurfacePtr source;
   // Until the window has painted itself once it is mapped and its page has loaded: the cover
@@ -70,6 +69,7 @@ struct Layer {
 
   // The pixels' memory serves the next backdrop: the window, if it is still there, must not
   // show it as its background any more, and the server must have done with it, before then.
+  // The server's attachment of the segment stays with the segment, for the next backdrop.
   void release() {
     remove_cover();
     for (gulong* handler : {&loaded_handler, &failed_handler}) {
@@ -86,7 +86,6 @@ struct Layer {
       gdk_x11_display_error_trap_push(gdk);
       XSetWindowBackgroundPixmap(display, window, None);
       if (pixmap != 0) XFreePixmap(display, pixmap);
-      XShmDetach(display, &segment);
       XSync(display, False);
       gdk_x11_display_error_trap_pop_ignored(gdk);
       display = nullptr;
@@ -115,20 +114,18 @@ void share_with_server(GtkWidget* window, gpointer data) {
     return;
   }
   const BackdropPixels& pixels = *layer.pixels;
-  layer.segment.shmid = pixels.segment_id();
-  layer.segment.shmaddr = reinterpret_cast<char*>(pixels.data());
-  layer.segment.readOnly = False;
+  ServerAttachment* server = attached_segment(display, pixels.segment());
+  // A server on another machine cannot map our memory.
+  if (server == nullptr) return;
+  XShmSegmentInfo segment{server->id(), pixels.segment_id(), reinterpret_cast<char*>(pixels.data()), False};
   GdkDisplay* gdk = gtk_widget_get_display(window);
   gdk_x11_display_error_trap_push(gdk);
-  XShmAttach(display, &layer.segment);
-  Pixmap pixmap = XShmCreatePixmap(display, GDK_WINDOW_XID(native), layer.segment.shmaddr, &layer.segment,
+  Pixmap pixmap = XShmCreatePixmap(display, GDK_WINDOW_XID(native), segment.shmaddr, &segment,
                                    static_cast<unsigned>(pixels.width()), static_cast<unsigned>(pixels.height()),
                                    static_cast<unsigned>(depth));
   if (gdk_x11_display_error_trap_pop(gdk) != 0) {
-    // A server on another machine cannot map our memory.
     gdk_x11_display_error_trap_push(gdk);
     if (pixmap != 0) XFreePixmap(display, pixmap);
-    XShmDetach(display, &layer.segment);
     gdk_x11_display_error_trap_pop_ignored(gdk);
     return;
   }

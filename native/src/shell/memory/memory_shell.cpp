@@ -166,6 +166,10 @@ void MemoryApp::wait_until_off_screen(const std::vector<WindowPtr>& windows) {
   record(std::move(entry));
 }
 
+void MemoryApp::prepare_backdrop(std::uint32_t width, std::uint32_t height) {
+  record("prepare_backdrop " + std::to_string(width) + "x" + std::to_string(height));
+}
+
 void MemoryApp::run_blocking_job(std::function<void()> job) {
   std::lock_guard lock(posted_mutex_);
   jobs_.push_back(std::move(job));

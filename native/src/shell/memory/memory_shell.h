@@ -97,6 +97,8 @@ class MemoryApp : public App {
   // Logged as "wait_until_off_screen" and the labels; requests here take effect at once.
   void wait_until_off_screen(const std::vector<WindowPtr>& windows) override;
   void run_blocking_job(std::function<void()> job) override;
+  // Logged as "prepare_backdrop <width>x<height>".
+  void prepare_backdrop(std::uint32_t width, std::uint32_t height) override;
   Result<std::filesystem::path> app_config_folder() override;
   Result<std::filesystem::path> app_cache_folder() override;
   TrayPtr find_tray(std::string_view id) override;

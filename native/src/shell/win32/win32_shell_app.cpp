@@ -72,6 +72,11 @@ void Win32ShellApp::forget_window(const std::string& label, const Win32ShellWind
 
 void Win32ShellApp::run_blocking_job(std::function<void()> job) { jobs_.run(std::move(job)); }
 
+// Nothing: a backdrop here is a DIB section made for its window and freed with it, with no spare
+// kept from one window to the next, so a section made now would be a screen's worth held for
+// nothing.
+void Win32ShellApp::prepare_backdrop(std::uint32_t, std::uint32_t) {}
+
 Result<std::filesystem::path> Win32ShellApp::app_config_folder() {
   return known_folder_with(FOLDERID_RoamingAppData, config_.identifier);
 }

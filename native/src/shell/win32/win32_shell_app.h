@@ -31,6 +31,7 @@ class Win32ShellApp : public App {
   Result<WindowPtr> create_window(const WindowSpec& spec) override;
   void wait_until_off_screen(const std::vector<WindowPtr>& windows) override;
   void run_blocking_job(std::function<void()> job) override;
+  void prepare_backdrop(std::uint32_t width, std::uint32_t height) override;
   Result<std::filesystem::path> app_config_folder() override;
   Result<std::filesystem::path> app_cache_folder() override;
   TrayPtr find_tray(std::string_view id) override;

@@ -1,0 +1,98 @@
+// The overlay's segment made ready at start, against a private X server: attached by the server
+// once, kept so through the backdrops that use it, and let go by both sides with the spare.
+#include "shell/gtk/backdrop_preparation.h"
+
+// Before Xlib, whose None and Bool macros would break it.
+#include <gtest/gtest.h>
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+
+#include "support/private_x_server.h"
+#include "support/shared_segments.h"
+
+namespace pictavo::shell::gtk {
+namespace {
+
+using namespace std::chrono_literals;
+using pictavo::testing::own_segments;
+using pictavo::testing::PrivateXServer;
+using pictavo::testing::SegmentEntry;
+
+class BackdropPreparation : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new PrivateXServer();
+    ASSERT_FALSE(server_->name().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server_->name().c_str(), 1);
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  }
+  static void TearDownTestSuite() {
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_close(display);
+    delete server_;
+    server_ = nullptr;
+  }
+
+  // The segments made since the test began.
+  std::map<int, SegmentEntry> made() {
+    std::map<int, SegmentEntry> out;
+    for (const auto& [id, entry] : own_segments()) {
+      if (before_.count(id) == 0) out[id] = entry;
+    }
+    return out;
+  }
+
+  // Runs the main loop's work (a detach posted from another thread) until the segment is gone.
+  bool gone_within(int id, std::chrono::milliseconds limit) {
+    for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
+      while (g_main_context_iteration(nullptr, FALSE)) {
+      }
+      if (own_segments().count(id) == 0) return true;
+      g_usleep(10000);
+    }
+    return false;
+  }
+
+  static PrivateXServer* server_;
+  std::map<int, SegmentEntry> before_ = own_segments();
+};
+
+PrivateXServer* BackdropPreparation::server_ = nullptr;
+
+TEST_F(BackdropPreparation, TheServersAttachmentLastsAsLongAsTheSpare) {
+  MainThread main;  // this thread
+  auto segments = std::make_shared<BackdropSegments>(1500ms);
+  prepare_backdrop_segment(main, *segments, 6, 4);
+  auto prepared = made();
+  ASSERT_EQ(prepared.size(), 1u);
+  const int id = prepared.begin()->first;
+  EXPECT_EQ(prepared[id].bytes, 96u);
+  EXPECT_EQ(prepared[id].attached, 2) << "not mapped by both this process and the server";
+  EXPECT_EQ(segments->spare_bytes(), 96u);
+
+  // The first backdrop of that size gets it with the server's attachment, and gives both back.
+  RgbaImage image{6, 4, std::vector<std::uint8_t>(96, 7)};
+  auto pixels = BackdropPixels::from(image, segments);
+  ASSERT_TRUE(pixels);
+  EXPECT_EQ(pixels->segment_id(), id);
+  const ServerAttachment* attachment = pixels->segment().server();
+  EXPECT_NE(attachment, nullptr);
+  pixels.reset();
+  ASSERT_EQ(segments->spare_bytes(), 96u);
+  pixels = BackdropPixels::from(image, segments);
+  ASSERT_TRUE(pixels);
+  EXPECT_EQ(pixels->segment().server(), attachment);
+  EXPECT_EQ(made()[id].attached, 2);
+  pixels.reset();
+
+  // Unused for its time, the spare goes on the keeper's thread, and the server's detach with it.
+  EXPECT_TRUE(gone_within(id, 10s)) << "still attached: " << made()[id].attached;
+  EXPECT_EQ(segments->spare_bytes(), 0u);
+}
+
+}  // namespace
+}  // namespace pictavo::shell::gtk
