@@ -53,11 +53,18 @@ const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
 if (page.endsWith('overlay.html')) {
   const loaded = Date.now();
   // Where the selection is drawn, each time it changes: a box at a press's point is that press
-  // taken by the tool.
+  // taken by the tool. Read at each release too: presses handed over together change the box
+  // several times in one task, which an observer would see only once.
   const selection = document.getElementById('selection');
-  new MutationObserver(() => {
-    report('box', {at: [parseFloat(selection.style.left), parseFloat(selection.style.top)], time: Date.now()});
-  }).observe(selection, {attributes: true, attributeFilter: ['style']});
+  let last = null;
+  const seeBox = () => {
+    const at = [parseFloat(selection.style.left), parseFloat(selection.style.top)];
+    if (Number.isNaN(at[0]) || (last && at[0] === last[0] && at[1] === last[1])) return;
+    last = at;
+    report('box', {at: at, time: Date.now()});
+  };
+  window.addEventListener('pointerup', seeBox);
+  new MutationObserver(seeBox).observe(selection, {attributes: true, attributeFilter: ['style']});
   let drawn = null;
   for (let i = 0; i < 4000; i++) {
     await frame();
@@ -365,6 +372,8 @@ def press_run(size, index, earlier):
                 probe.click(x, y)
                 boxes = [r["value"] for r in program.reports() if isinstance(r, dict) and r.get("tag") == "box"]
                 for box in boxes[boxes_before:]:
+                    if None in box["at"]:
+                        continue
                     at = tuple(int(round(v)) for v in box["at"])
                     if at in points[:len(sent)]:
                         taken = (points.index(at), box["time"] / 1000.0)
