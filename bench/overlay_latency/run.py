@@ -40,7 +40,8 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e", "lib"))
 import pictavo_e2e  # noqa: E402
 from pictavo_e2e import Session, check, wait_until  # noqa: E402
-from x_keys import CONTROL, SHIFT, XKeys  # noqa: E402
+from x_keys import CONTROL, SHIFT, wait_until_held  # noqa: E402
+from x_pointer import XWindowAttributes  # noqa: E402
 
 REAL_PAGES = {"PICTAVO_E2E_REAL_PAGES": "1"}
 PATCH = 48  # side of the central square compared against the BMP
@@ -149,17 +150,6 @@ class XImage(ctypes.Structure):
                 ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)), ("byte_order", ctypes.c_int),
                 ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
                 ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
-
-
-class XWindowAttributes(ctypes.Structure):
-    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
-                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
-                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
-                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
-                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormaps", ctypes.c_ulong),
-                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
-                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
-                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
 
 
 class Probe:
@@ -295,18 +285,8 @@ def bmp_patch(path, left, top, width, height):
 
 
 def wait_for_shortcut(display):
-    """Until the program holds the region shortcut: a grab of our own is refused."""
-    keys = XKeys(display)
-    try:
-        def held():
-            if keys.grab("2", CONTROL | SHIFT):
-                keys.x.XUngrabKey(keys.display, keys.keycode("2"), CONTROL | SHIFT, keys.root)
-                keys.x.XSync(keys.display, 0)
-                return False
-            return True
-        wait_until(held, 60, what="the region shortcut")
-    finally:
-        keys.close()
+    """Until the program holds the region shortcut."""
+    wait_until_held(display, "2", CONTROL | SHIFT, wait_until)
 
 
 def drawn_report(program, skip=0):

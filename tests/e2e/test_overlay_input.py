@@ -10,7 +10,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
 from pictavo_e2e import Session, check, main, wait_until  # noqa: E402
-from x_keys import CONTROL, SHIFT, XKeys  # noqa: E402
+from x_keys import CONTROL, SHIFT, wait_until_held  # noqa: E402
 from x_pointer import XPointer  # noqa: E402
 
 REAL_PAGES = {"PICTAVO_E2E_REAL_PAGES": "1"}
@@ -40,21 +40,6 @@ def reported(program, tag):
     return [r["value"] for r in program.reports() if isinstance(r, dict) and r.get("tag") == tag]
 
 
-def wait_for_shortcuts(s):
-    """Until the program holds the capture shortcuts: a grab of our own is refused."""
-    keys = XKeys(s.display)
-    try:
-        def held():
-            if keys.grab("2", CONTROL | SHIFT):
-                keys.x.XUngrabKey(keys.display, keys.keycode("2"), CONTROL | SHIFT, keys.root)
-                keys.x.XSync(keys.display, 0)
-                return False
-            return True
-        wait_until(held, 60, what="the capture shortcuts")
-    finally:
-        keys.close()
-
-
 def press_as_it_shows(pointer, digit, at):
     """Presses Ctrl+Shift+<digit>, then clicks at `at` the moment a full-screen window is
     viewable; gives back how long after the shortcut the click went (ms)."""
@@ -78,7 +63,7 @@ def close_overlay(pointer):
 def fixed_and_two_click_regions(s, rounds):
     program = s.start_probe(SCRIPT, "--minimized", env=REAL_PAGES)
     program.wait_report("ready", timeout=60)
-    wait_for_shortcuts(s)
+    wait_until_held(s.display, "2", CONTROL | SHIFT, wait_until)
     time.sleep(2.0)  # the first overlay page is loaded ahead after the main page
     pointer = XPointer(s.display)
     try:

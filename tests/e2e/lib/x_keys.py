@@ -98,6 +98,21 @@ class XKeys:
         self.x.XCloseDisplay(self.display)
 
 
+def wait_until_held(display, keysym, modifiers, wait_until):
+    """Until another client (the program) holds the combination: a grab of our own is refused."""
+    keys = XKeys(display)
+    try:
+        def held():
+            if keys.grab(keysym, modifiers):
+                keys.x.XUngrabKey(keys.display, keys.keycode(keysym), modifiers, keys.root)
+                keys.x.XSync(keys.display, 0)
+                return False
+            return True
+        wait_until(held, 60, what="the shortcut %s" % keysym)
+    finally:
+        keys.close()
+
+
 def _hold(keysym, modifiers):
     import os
     keys = XKeys(os.environ["DISPLAY"])

@@ -7,7 +7,7 @@ import ctypes.util
 IS_VIEWABLE = 2
 
 
-class _XWindowAttributes(ctypes.Structure):
+class XWindowAttributes(ctypes.Structure):
     _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
                 ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
                 ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
@@ -31,7 +31,7 @@ class XPointer:
         x.XDefaultRootWindow.restype, x.XDefaultRootWindow.argtypes = UL, [V]
         x.XQueryTree.argtypes = [V, UL, ctypes.POINTER(UL), ctypes.POINTER(UL), ctypes.POINTER(ctypes.POINTER(UL)),
                                  ctypes.POINTER(ctypes.c_uint)]
-        x.XGetWindowAttributes.argtypes = [V, UL, ctypes.POINTER(_XWindowAttributes)]
+        x.XGetWindowAttributes.argtypes = [V, UL, ctypes.POINTER(XWindowAttributes)]
         x.XFree.argtypes = [V]
         x.XFlush.argtypes = [V]
         x.XStringToKeysym.restype, x.XStringToKeysym.argtypes = UL, [ctypes.c_char_p]
@@ -57,7 +57,7 @@ class XPointer:
                                  ctypes.byref(children), ctypes.byref(count)):
             return set()
         found = set()
-        attributes = _XWindowAttributes()
+        attributes = XWindowAttributes()
         for i in range(count.value):
             if (self.x.XGetWindowAttributes(self.display, children[i], ctypes.byref(attributes))
                     and attributes.map_state == IS_VIEWABLE and (attributes.width, attributes.height) == (width, height)):
