@@ -60,7 +60,7 @@ def close_overlay(pointer):
     time.sleep(1.5)  # the next overlay page is loaded ahead a second after the last one starts
 
 
-def fixed_and_two_click_regions(s, rounds):
+def fixed_and_two_click_regions(s, rounds, to_the_preview=True):
     program = s.start_probe(SCRIPT, "--minimized", env=REAL_PAGES)
     program.wait_report("ready", timeout=60)
     wait_until_held(s.display, "2", CONTROL | SHIFT, wait_until)
@@ -87,6 +87,9 @@ def fixed_and_two_click_regions(s, rounds):
                        % (after, round_ + 1))
             check(reported(program, "variable-anchor")[anchors] == list(first),
                   "first corner %r, pressed at %r" % (reported(program, "variable-anchor")[anchors], first))
+            if not to_the_preview:
+                close_overlay(pointer)
+                continue
             pointer.click(*second)
             wait_until(lambda: len(reported(program, "preview")) > previews, 30, what="the preview")
             check(reported(program, "preview")[previews] == [second[0] - first[0], second[1] - first[1]],
@@ -109,7 +112,9 @@ def press_at_once_under_load():
     with Session("overlay-input-loaded", wm=True) as s:
         busy = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(4)]
         try:
-            fixed_and_two_click_regions(s, rounds=2)
+            # The first press is what is under test here; the way on to the preview is the quiet
+            # case's.
+            fixed_and_two_click_regions(s, rounds=2, to_the_preview=False)
         finally:
             for process in busy:
                 process.kill()
