@@ -315,6 +315,16 @@ def throwaway_capture(s, probe, program, index):
     time.sleep(2.0)
 
 
+def started_program(s, probe, earlier):
+    """The test build with the real pages, holding its shortcut, after `earlier` captures."""
+    program = s.start_probe(SCRIPT, env=REAL_PAGES)
+    program.wait_report("ready", timeout=60)
+    wait_for_shortcut(s.display)
+    for done in range(earlier):
+        throwaway_capture(s, probe, program, done)
+    return program
+
+
 PRESS_STEP = 0.010  # seconds between presses
 PRESS_SPACING = 24  # pixels between press points, more than the 16-pixel box a press draws
 
@@ -333,11 +343,7 @@ def press_run(size, index, earlier):
         s.xdotool("mousemove", width - 20, 20)
         probe = Probe(s.display, size)
         try:
-            program = s.start_probe(SCRIPT, env=REAL_PAGES)
-            program.wait_report("ready", timeout=60)
-            wait_for_shortcut(s.display)
-            for done in range(earlier):
-                throwaway_capture(s, probe, program, done)
+            program = started_program(s, probe, earlier)
             boxes_before = len([r for r in program.reports() if isinstance(r, dict) and r.get("tag") == "box"])
             points = press_points(size)
             sent = []
@@ -381,11 +387,7 @@ def one_run(size, index, earlier):
         s.xdotool("mousemove", width - 20, 20)
         probe = Probe(s.display, size)
         try:
-            program = s.start_probe(SCRIPT, env=REAL_PAGES)
-            program.wait_report("ready", timeout=60)
-            wait_for_shortcut(s.display)
-            for done in range(earlier):
-                throwaway_capture(s, probe, program, done)
+            program = started_program(s, probe, earlier)
             old_bmps = set(glob.glob(os.path.join(s.cache_folder, "frames", "capture-*.bmp")))
             before = probe.full_screen_windows()
             # The centre window's frame (the main window may lie over it; the capture hides that).

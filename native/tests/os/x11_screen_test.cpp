@@ -22,15 +22,15 @@
 #include <thread>
 #include <vector>
 
-#include "support/private_x_server.h"
 #include "support/shared_segments.h"
+#include "support/toolkit_on_private_x_server.h"
 
 namespace pictavo {
 namespace {
 
 using testing::own_segments;
-using testing::PrivateXServer;
 using testing::SegmentEntry;
+using testing::ToolkitOnPrivateXServer;
 
 // Another client on the same server, which makes and destroys the windows.
 struct Client {
@@ -62,20 +62,8 @@ std::vector<std::string> titles(const std::vector<os::ListedWindow>& windows) {
   return out;
 }
 
-class X11ScreenErrors : public ::testing::Test {
+class X11ScreenErrors : public ToolkitOnPrivateXServer {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new PrivateXServer();
-    ASSERT_FALSE(server_->name().empty()) << "Xvfb did not start";
-    setenv("DISPLAY", server_->name().c_str(), 1);
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-  }
-  static void TearDownTestSuite() {
-    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_close(display);
-    delete server_;
-    server_ = nullptr;
-  }
-
   // The screen's connection is first used while the toolkit traps errors; the toolkit then puts
   // back the handler it had saved, as it does after every trap, and another library puts back
   // Xlib's own, which ends the process on any error of any connection.
@@ -87,11 +75,8 @@ class X11ScreenErrors : public ::testing::Test {
     XSetErrorHandler(nullptr);
   }
 
-  static PrivateXServer* server_;
   os::X11Screen screen_{os::X11CopyMethod::get_image};
 };
-
-PrivateXServer* X11ScreenErrors::server_ = nullptr;
 
 TEST_F(X11ScreenErrors, AClosedWindowInTheStackingListIsLeftOut) {
   use_first_then_lose_the_process_handler();

@@ -12,31 +12,19 @@
 #include <cstdlib>
 #include <map>
 
-#include "support/private_x_server.h"
 #include "support/shared_segments.h"
+#include "support/toolkit_on_private_x_server.h"
 
 namespace pictavo::shell::gtk {
 namespace {
 
 using namespace std::chrono_literals;
 using pictavo::testing::own_segments;
-using pictavo::testing::PrivateXServer;
 using pictavo::testing::SegmentEntry;
+using pictavo::testing::ToolkitOnPrivateXServer;
 
-class BackdropPreparation : public ::testing::Test {
+class BackdropPreparation : public ToolkitOnPrivateXServer {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new PrivateXServer();
-    ASSERT_FALSE(server_->name().empty()) << "Xvfb did not start";
-    setenv("DISPLAY", server_->name().c_str(), 1);
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-  }
-  static void TearDownTestSuite() {
-    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_close(display);
-    delete server_;
-    server_ = nullptr;
-  }
-
   // The segments made since the test began.
   std::map<int, SegmentEntry> made() {
     std::map<int, SegmentEntry> out;
@@ -57,11 +45,8 @@ class BackdropPreparation : public ::testing::Test {
     return false;
   }
 
-  static PrivateXServer* server_;
   std::map<int, SegmentEntry> before_ = own_segments();
 };
-
-PrivateXServer* BackdropPreparation::server_ = nullptr;
 
 TEST_F(BackdropPreparation, TheServersAttachmentLastsAsLongAsTheSpare) {
   MainThread main;  // this thread

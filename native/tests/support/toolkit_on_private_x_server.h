@@ -1,0 +1,30 @@
+#pragma once
+// A test suite whose toolkit runs on an X server of its own, started once for the suite.
+#include <gdk/gdk.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+
+#include "support/private_x_server.h"
+
+namespace pictavo::testing {
+
+class ToolkitOnPrivateXServer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new PrivateXServer();
+    ASSERT_FALSE(server_->name().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server_->name().c_str(), 1);
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  }
+  static void TearDownTestSuite() {
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_close(display);
+    delete server_;
+    server_ = nullptr;
+  }
+
+  inline static PrivateXServer* server_ = nullptr;
+};
+
+}  // namespace pictavo::testing
