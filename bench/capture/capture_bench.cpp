@@ -12,7 +12,7 @@
 #include "base/pixels.h"
 #include "capture/capture_flow.h"
 #include "capture/capture_states.h"
-#include "capture/encode/image_file.h"
+#include "encode/image_file.h"
 #include "core/settings.h"
 #include "core/states.h"
 #include "os/linux/x11_screen.h"

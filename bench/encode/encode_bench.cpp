@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/pixels.h"
-#include "capture/encode/image_file.h"
+#include "encode/image_file.h"
 #include "ratio_reporter.h"
 #include "screenshot_image.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "capture/capture_states.h"
-#include "capture/encode/image_file.h"
+#include "encode/image_file.h"
 #include "capture/frame_files.h"
 #include "capture/overlay_window.h"
 #include "capture/pointer_monitor.h"

@@ -7,7 +7,7 @@
 
 #include "base/utf8_path.h"
 #include "capture/capture_states.h"
-#include "capture/encode/image_file.h"
+#include "encode/image_file.h"
 #include "capture/frame_files.h"
 #include "capture/save_folder.h"
 #include "core/page_colours.h"

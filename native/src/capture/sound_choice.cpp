@@ -1,6 +1,6 @@
 #include "capture/sound_choice.h"
 
-#include "capture/sound/capture_sound.h"
+#include "sound/capture_sound.h"
 #include "core/states.h"
 #include "os/services.h"
 #include "os/sound_output.h"

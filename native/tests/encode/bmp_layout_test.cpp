@@ -1,7 +1,7 @@
 // The BMP file is the 14-byte file header, the 108-byte V4 header and BGRA rows bottom-up.
 #include <gtest/gtest.h>
 
-#include "capture/encode/image_file.h"
+#include "encode/image_file.h"
 #include "test_images.h"
 
 namespace pictavo {

@@ -5,7 +5,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "capture/encode/image_file.h"
+#include "encode/image_file.h"
 #include "test_images.h"
 
 namespace pictavo {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "capture/encode/png_deflate.h"
+#include "encode/png_deflate.h"
 #include "test_images.h"
 
 namespace pictavo {

@@ -2,7 +2,7 @@
 // the smallest signed-magnitude sum.
 #include <gtest/gtest.h>
 
-#include "capture/encode/png_filter.h"
+#include "encode/png_filter.h"
 #include "test_images.h"
 
 namespace pictavo {

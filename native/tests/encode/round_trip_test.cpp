@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "capture/encode/image_file.h"
+#include "encode/image_file.h"
 #include "decoders.h"
 #include "test_images.h"
 

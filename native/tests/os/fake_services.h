@@ -16,7 +16,7 @@
 #include "os/services.h"
 #include "os/sound_output.h"
 #include "os/window_effects.h"
-#include "shortcuts/fake_services.h"
+#include "tray/fake_services.h"
 
 namespace pictavo::testing {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "capture/sound/capture_sound.h"
+#include "sound/capture_sound.h"
 #include "support/sha256.h"
 
 namespace pictavo {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "capture/sound/capture_sound.h"
+#include "sound/capture_sound.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

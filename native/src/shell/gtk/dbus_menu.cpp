@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "capture/encode/png_bytes.h"
+#include "encode/png_bytes.h"
 
 namespace pictavo::shell::gtk {
 namespace {

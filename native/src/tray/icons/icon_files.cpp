@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "base/utf8_path.h"
-#include "capture/encode/image_file.h"
+#include "encode/image_file.h"
 
 namespace pictavo {
 namespace {

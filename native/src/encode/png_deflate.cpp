@@ -1,4 +1,4 @@
-#include "capture/encode/png_deflate.h"
+#include "encode/png_deflate.h"
 
 #include <libdeflate.h>
 #include <zlib.h>

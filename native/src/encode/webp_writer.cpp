@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "capture/encode/file_writer.h"
-#include "capture/encode/image_checks.h"
-#include "capture/encode/image_file.h"
+#include "encode/file_writer.h"
+#include "encode/image_checks.h"
+#include "encode/image_file.h"
 
 namespace pictavo {
 namespace {

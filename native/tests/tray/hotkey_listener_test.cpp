@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shortcuts/shortcut_fixture.h"
+#include "tray/shortcut_fixture.h"
 
 namespace pictavo {
 namespace {

@@ -1,4 +1,4 @@
-#include "capture/encode/file_writer.h"
+#include "encode/file_writer.h"
 
 #include <utility>
 

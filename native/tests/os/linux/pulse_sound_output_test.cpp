@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "capture/sound/capture_sound.h"
+#include "sound/capture_sound.h"
 #include "os/linux/pulse_sound_output.h"
 
 namespace pictavo {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/result.h"
-#include "capture/encode/large_buffer.h"
+#include "encode/large_buffer.h"
 
 namespace pictavo::png {
 

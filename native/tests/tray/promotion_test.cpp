@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/window_management.h"
-#include "shortcuts/shortcut_fixture.h"
+#include "tray/shortcut_fixture.h"
 
 namespace pictavo {
 namespace {

@@ -1,4 +1,4 @@
-#include "capture/encode/image_file.h"
+#include "encode/image_file.h"
 
 namespace pictavo {
 

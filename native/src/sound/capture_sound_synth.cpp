@@ -2,7 +2,7 @@
 // precision on its own, so the samples are the same on every build.
 #include <cmath>
 
-#include "capture/sound/capture_sound.h"
+#include "sound/capture_sound.h"
 
 namespace pictavo {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "core/settings_json.h"
-#include "shortcuts/shortcut_fixture.h"
+#include "tray/shortcut_fixture.h"
 
 namespace pictavo {
 namespace {

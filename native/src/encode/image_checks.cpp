@@ -1,4 +1,4 @@
-#include "capture/encode/image_checks.h"
+#include "encode/image_checks.h"
 
 #include <cstdint>
 #include <limits>

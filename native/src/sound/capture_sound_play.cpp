@@ -1,4 +1,4 @@
-#include "capture/sound/capture_sound.h"
+#include "sound/capture_sound.h"
 
 namespace pictavo {
 namespace {

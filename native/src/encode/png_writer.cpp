@@ -5,13 +5,13 @@
 #include <memory>
 #include <vector>
 
-#include "capture/encode/file_writer.h"
-#include "capture/encode/image_checks.h"
-#include "capture/encode/image_file.h"
-#include "capture/encode/large_buffer.h"
-#include "capture/encode/png_bytes.h"
-#include "capture/encode/png_deflate.h"
-#include "capture/encode/png_filter.h"
+#include "encode/file_writer.h"
+#include "encode/image_checks.h"
+#include "encode/image_file.h"
+#include "encode/large_buffer.h"
+#include "encode/png_bytes.h"
+#include "encode/png_deflate.h"
+#include "encode/png_filter.h"
 
 namespace pictavo {
 namespace {

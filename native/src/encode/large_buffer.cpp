@@ -1,4 +1,4 @@
-#include "capture/encode/large_buffer.h"
+#include "encode/large_buffer.h"
 
 #include "base/large_block.h"
 

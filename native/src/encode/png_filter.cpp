@@ -1,4 +1,4 @@
-#include "capture/encode/png_filter.h"
+#include "encode/png_filter.h"
 
 #include <algorithm>
 #include <array>
