@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "capture/capture_states.h"
-#include "encode/image_file.h"
 #include "capture/frame_files.h"
 #include "capture/overlay_window.h"
 #include "capture/pointer_monitor.h"
@@ -20,6 +19,7 @@
 #include "capture/tool_names.h"
 #include "capture/window_rects.h"
 #include "core/window_management.h"
+#include "encode/image_file.h"
 #include "os/process_info.h"
 #include "os/screen.h"
 #include "os/services.h"

@@ -7,12 +7,12 @@
 
 #include "base/utf8_path.h"
 #include "capture/capture_states.h"
-#include "encode/image_file.h"
 #include "capture/frame_files.h"
 #include "capture/save_folder.h"
 #include "core/page_colours.h"
 #include "core/states.h"
 #include "core/window_management.h"
+#include "encode/image_file.h"
 #include "os/process_info.h"
 #include "os/services.h"
 

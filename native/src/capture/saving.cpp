@@ -6,12 +6,12 @@
 
 #include "base/utf8_path.h"
 #include "capture/capture_states.h"
-#include "encode/image_file.h"
 #include "capture/frame_files.h"
 #include "capture/save_folder.h"
 #include "core/settings_commands.h"
 #include "core/settings_file.h"
 #include "core/states.h"
+#include "encode/image_file.h"
 #include "os/dialogs.h"
 #include "os/services.h"
 

@@ -1,9 +1,9 @@
 #include "capture/sound_choice.h"
 
-#include "sound/capture_sound.h"
 #include "core/states.h"
 #include "os/services.h"
 #include "os/sound_output.h"
+#include "sound/capture_sound.h"
 
 namespace pictavo {
 

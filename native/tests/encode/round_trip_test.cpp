@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "encode/image_file.h"
 #include "decoders.h"
+#include "encode/image_file.h"
 #include "test_images.h"
 
 namespace pictavo {

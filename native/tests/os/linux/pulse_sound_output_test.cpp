@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "sound/capture_sound.h"
 #include "os/linux/pulse_sound_output.h"
+#include "sound/capture_sound.h"
 
 namespace pictavo {
 namespace {
