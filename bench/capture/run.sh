@@ -8,7 +8,8 @@ for size in 1920x1080 3840x2160; do
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$read_fd.num" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 100); do [ -s "$read_fd.num" ] && break; sleep 0.05; done
-  export DISPLAY=":$(cat "$read_fd.num")"
+  DISPLAY=":$(cat "$read_fd.num")"
+  export DISPLAY
   rm -f "$read_fd.num"
   openbox --sm-disable >/dev/null 2>&1 &
   wm=$!

@@ -75,7 +75,8 @@ def attached_segments_kib(pid):
 def reading(program):
     time.sleep(8)  # the spare view, idle timers and the web process's own collection settle
     webs = web_processes(program.pid)
-    return {"program": pss_kib(program.pid), "web": sum(pss_kib(p) for p in webs), "segments": attached_segments_kib(program.pid)}
+    return {"program": pss_kib(program.pid), "web": sum(pss_kib(p) for p in webs),
+            "segments": attached_segments_kib(program.pid)}
 
 
 def main():
@@ -104,8 +105,8 @@ def main():
                       % (n, readings[n]["program"] // 1024, readings[n]["web"] // 1024,
                          readings[n]["segments"] // 1024), flush=True)
         first, last = readings[10], readings[args.captures]
-        print("ratio %d/10: program %.2f, web processes %.2f" % (args.captures, last["program"] / first["program"],
-                                                                  last["web"] / max(first["web"], 1)))
+        print("ratio %d/10: program %.2f, web processes %.2f"
+              % (args.captures, last["program"] / first["program"], last["web"] / max(first["web"], 1)))
         print("files in frames/: %d" % len(os.listdir(os.path.join(s.cache_folder, "frames"))))
 
 

@@ -79,8 +79,8 @@ void libpng_level1(benchmark::State& state, Size size) {
 }
 
 int write_memory(const std::uint8_t* data, std::size_t size, const WebPPicture* picture) {
-  static_cast<std::vector<std::uint8_t>*>(picture->custom_ptr)->insert(
-      static_cast<std::vector<std::uint8_t>*>(picture->custom_ptr)->end(), data, data + size);
+  static_cast<std::vector<std::uint8_t>*>(picture->custom_ptr)
+      ->insert(static_cast<std::vector<std::uint8_t>*>(picture->custom_ptr)->end(), data, data + size);
   return 1;
 }
 
@@ -162,29 +162,39 @@ std::vector<Comparison> register_all() {
     benchmark::RegisterBenchmark(("png/libpng_level1/" + n).c_str(), libpng_level1, size)->Unit(ms)->UseRealTime();
     benchmark::RegisterBenchmark(("webp/pictavo/" + n).c_str(), ours, size, ImageFormat::webp)->Unit(ms)->UseRealTime();
     benchmark::RegisterBenchmark(("webp/libwebp_default_lossless/" + n).c_str(), libwebp_lossless, size, -1)
-        ->Unit(ms)->UseRealTime();
+        ->Unit(ms)
+        ->UseRealTime();
     benchmark::RegisterBenchmark(("bmp/pictavo/" + n).c_str(), ours, size, ImageFormat::bmp)->Unit(ms)->UseRealTime();
     benchmark::RegisterBenchmark(("convert/bgrx_to_rgba/" + n).c_str(), convert, size)->Unit(ms)->UseRealTime();
     benchmark::RegisterBenchmark(("convert/memcpy/" + n).c_str(), memcpy_new_buffer,
-                                 std::size_t{size.width} * size.height * 4)->Unit(ms)->UseRealTime();
+                                 std::size_t{size.width} * size.height * 4)
+        ->Unit(ms)
+        ->UseRealTime();
     Size c = crop_size(size);
     benchmark::RegisterBenchmark(("crop/crop_rgba/" + n).c_str(), crop, size)->Unit(ms)->UseRealTime();
-    benchmark::RegisterBenchmark(("crop/memcpy/" + n).c_str(), memcpy_new_buffer,
-                                 std::size_t{c.width} * c.height * 4)->Unit(ms)->UseRealTime();
+    benchmark::RegisterBenchmark(("crop/memcpy/" + n).c_str(), memcpy_new_buffer, std::size_t{c.width} * c.height * 4)
+        ->Unit(ms)
+        ->UseRealTime();
 
-    comparisons.push_back({"png speed vs libpng level 1 (" + n + ")", "png/pictavo/" + n, "png/libpng_level1/" + n, "speed"});
-    comparisons.push_back({"png size vs libpng level 1 (" + n + ")", "png/pictavo/" + n, "png/libpng_level1/" + n, "file_bytes"});
+    comparisons.push_back(
+        {"png speed vs libpng level 1 (" + n + ")", "png/pictavo/" + n, "png/libpng_level1/" + n, "speed"});
+    comparisons.push_back(
+        {"png size vs libpng level 1 (" + n + ")", "png/pictavo/" + n, "png/libpng_level1/" + n, "file_bytes"});
     comparisons.push_back({"webp speed vs default lossless (" + n + ")", "webp/pictavo/" + n,
                            "webp/libwebp_default_lossless/" + n, "speed"});
     comparisons.push_back({"webp size vs default lossless (" + n + ")", "webp/pictavo/" + n,
                            "webp/libwebp_default_lossless/" + n, "file_bytes"});
-    comparisons.push_back({"bgrx_to_rgba speed vs memcpy (" + n + ")", "convert/bgrx_to_rgba/" + n, "convert/memcpy/" + n, "speed"});
-    comparisons.push_back({"crop_rgba speed vs memcpy (" + n + ")", "crop/crop_rgba/" + n, "crop/memcpy/" + n, "speed"});
+    comparisons.push_back(
+        {"bgrx_to_rgba speed vs memcpy (" + n + ")", "convert/bgrx_to_rgba/" + n, "convert/memcpy/" + n, "speed"});
+    comparisons.push_back(
+        {"crop_rgba speed vs memcpy (" + n + ")", "crop/crop_rgba/" + n, "crop/memcpy/" + n, "speed"});
   }
   // The lossless levels one by one, for the choice of level.
   for (int level : {0, 1, 2, 3}) {
     benchmark::RegisterBenchmark(("webp_level/" + std::to_string(level) + "/1920x1080").c_str(), libwebp_lossless,
-                                 Size{1920, 1080}, level)->Unit(ms)->UseRealTime();
+                                 Size{1920, 1080}, level)
+        ->Unit(ms)
+        ->UseRealTime();
   }
   return comparisons;
 }

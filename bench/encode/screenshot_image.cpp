@@ -12,8 +12,8 @@ struct Painter {
     std::uint8_t* p = &image.pixels[(std::size_t{y} * image.width + x) * 4];
     p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
   }
-  void fill(std::uint32_t x0, std::uint32_t y0, std::uint32_t w, std::uint32_t h, std::uint8_t r,
-            std::uint8_t g, std::uint8_t b) {
+  void fill(std::uint32_t x0, std::uint32_t y0, std::uint32_t w, std::uint32_t h, std::uint8_t r, std::uint8_t g,
+            std::uint8_t b) {
     for (std::uint32_t y = y0; y < y0 + h; ++y)
       for (std::uint32_t x = x0; x < x0 + w; ++x) pixel(x, y, r, g, b);
   }
@@ -39,7 +39,9 @@ RgbaImage screenshot_image(std::uint32_t width, std::uint32_t height) {
   paint.fill(0, height - height / 27, width, height / 27, 32, 34, 40);
   // Windows: panels with a title bar, a side bar and text lines.
   const std::uint32_t s = width / 1920 ? width / 1920 : 1;
-  struct Win { std::uint32_t x, y, w, h; };
+  struct Win {
+    std::uint32_t x, y, w, h;
+  };
   const Win windows[] = {{width / 20, height / 12, width / 2, height * 2 / 3},
                          {width * 2 / 5, height / 5, width / 2, height / 2}};
   for (const Win& w : windows) {

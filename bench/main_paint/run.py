@@ -30,7 +30,8 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e", "lib"))
 from pictavo_e2e import Session, check, wait_until  # noqa: E402
 
 # The X probe of the overlay bench: viewable windows and root grabs on a private connection.
-_spec = importlib.util.spec_from_file_location("overlay_latency_run", os.path.join(HERE, "..", "overlay_latency", "run.py"))
+_spec = importlib.util.spec_from_file_location("overlay_latency_run",
+                                               os.path.join(HERE, "..", "overlay_latency", "run.py"))
 _overlay = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(_overlay)
 Probe = _overlay.Probe

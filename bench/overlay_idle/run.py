@@ -3,8 +3,9 @@
 Starts the test build with the real pages under a private Xvfb (plus openbox), has the main page
 call start_tool "region", waits until the overlay page has drawn the frozen screen, lets it settle
 (--settle seconds, 10 by default: on a busy machine the web process is still finishing the first
-paints several seconds after the page has drawn) and then reads utime + stime of the core and of each of its child processes (the web
-processes) from /proc/<pid>/stat over a window of --seconds (5 by default). Prints the share of
+paints several seconds after the page has drawn) and then reads utime + stime of the core and of
+each of its child processes (the web processes) from /proc/<pid>/stat over a window of --seconds
+(5 by default). Prints the share of
 one core each process used, per run, and the median over the runs.
 Usage: python3 bench/overlay_idle/run.py [--runs N] [--seconds S] [--settle S]
 Needs the build of pictavo_e2e (PICTAVO_E2E_PROGRAM, default build/tests/e2e/pictavo_e2e)."""

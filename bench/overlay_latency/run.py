@@ -170,7 +170,8 @@ class Probe:
         self.x.XFree.argtypes = [ctypes.c_void_p]
         self.x.XFlush.argtypes = [ctypes.c_void_p]
         self.xtst = ctypes.CDLL("libXtst.so.6")
-        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
         self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self.x.XStringToKeysym.restype, self.x.XStringToKeysym.argtypes = ctypes.c_ulong, [ctypes.c_char_p]
@@ -431,7 +432,8 @@ def one_run(size, index, earlier):
                     for answered, patch in pending:
                         same = patch == expected
                         if os.environ.get("DBG") and t_pixels is None:
-                            print("read", round((answered - t0) * 1000), patch[0][:6].hex(), patch[24][60:66].hex(), same)
+                            print("read", round((answered - t0) * 1000), patch[0][:6].hex(), patch[24][60:66].hex(),
+                                  same)
                         if t_pixels is None:
                             if same:
                                 t_pixels = answered
@@ -541,8 +543,9 @@ def main():
                   "load %.1f" % (
                       text, index + 1, runs[-1]["FIRST FROZEN PIXELS (shortcut -> pixels)"],
                       runs[-1]["PAGE READY (shortcut -> UI drawn)"], runs[-1]["reads that differed (flashes)"],
-                      runs[-1]["black reads before the first match"], os.getloadavg()[0]) + (" at %r ms" % runs[-1]["flash_times"] if runs[-1]["flash_times"] else ""),
-                flush=True)
+                      runs[-1]["black reads before the first match"], os.getloadavg()[0])
+                  + (" at %r ms" % runs[-1]["flash_times"] if runs[-1]["flash_times"] else ""),
+                  flush=True)
         print("\n%s, medians of %d runs (ms), BMP %d bytes:" % (text, len(runs), runs[0].get("bmp_bytes", 0)))
         for key in runs[0]:
             if key in ("bmp_bytes", "flash_times"):

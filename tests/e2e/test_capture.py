@@ -109,7 +109,8 @@ if (page.includes('overlay')) {
   report('mode', location.search);
   report('capture', await settle(core.call_command('get_capture')));
   await new Promise((done) => setTimeout(done, 4000));
-  report('complete', await settle(core.call_command('complete_region', {rect: {x: 10, y: 20, width: 300, height: 100}})));
+  report('complete',
+         await settle(core.call_command('complete_region', {rect: {x: 10, y: 20, width: 300, height: 100}})));
 }
 if (page.includes('preview')) {
   report('saved', await settle(core.call_command('save_preview', {format: 'WebP', saveAs: false})));
@@ -160,7 +161,8 @@ if (page.includes('preview')) {
         folder = os.path.join(s.home, "Pictures", "Rovevoza")
         check(os.path.dirname(path) == folder, path)
         name = os.path.basename(path)
-        check(name.startswith("Pictavo_") and name.endswith(".webp") and len(name) == len("Pictavo_2025-03-07_14-05-09.webp"), name)
+        check(name.startswith("Pictavo_") and name.endswith(".webp")
+              and len(name) == len("Pictavo_2025-03-07_14-05-09.webp"), name)
         check(differing_pixels(s, path, bmp, "300x100+10+20") == 0, "the saved WebP is not the selection")
         bmp_saved = program.wait_report("saved-bmp")["value"]
         check(bmp_saved.endswith(".bmp") and differing_pixels(s, bmp_saved, bmp, "300x100+10+20") == 0, bmp_saved)
@@ -171,7 +173,8 @@ if (page.includes('preview')) {
 
 def unknown_tools():
     script = SETTLE + """
-for (const mode of ['ruler', 'Full', '']) report('tool:' + mode, await settle(core.call_command('start_tool', {mode: mode})));
+for (const mode of ['ruler', 'Full', ''])
+  report('tool:' + mode, await settle(core.call_command('start_tool', {mode: mode})));
 """
     with Session("capture-unknown", wm=True) as s:
         program = s.start_probe(script)
@@ -193,10 +196,10 @@ if (!page.includes('overlay')) report('start', await settle(core.call_command('s
             f.write("in the way")
         program = s.start_probe(script)
         check(program.wait_report("start") == {"ok": True, "value": None}, "start_tool window")
-        lines = wait_until(lambda: [l for l in program.stderr().splitlines() if l.startswith("Pictavo: ")],
+        lines = wait_until(lambda: [line for line in program.stderr().splitlines() if line.startswith("Pictavo: ")],
                            what="the error line")
         time.sleep(0.5)
-        lines = [l for l in program.stderr().splitlines() if l.startswith("Pictavo: ")]
+        lines = [line for line in program.stderr().splitlines() if line.startswith("Pictavo: ")]
         check(len(lines) == 1 and "(os error" in lines[0], "error lines %r" % lines)
         window = s.wait_window("Pictavo", timeout=10)
         check(s.geometry(window)[2:] == (460, 700), "the main window is not back")
@@ -220,7 +223,8 @@ def thirty_captures_leave_only_the_capture_in_use():
     # Fixed regions completed into a preview, full screens, colour pickers closed unused; every
     # preview is closed from its page.
     script = SETTLE + """
-if (!page.includes('preview') && !page.includes('overlay')) report('sound', await settle(core.call_command('set_capture_sound', {sound: 'off'})));
+if (!page.includes('preview') && !page.includes('overlay'))
+  report('sound', await settle(core.call_command('set_capture_sound', {sound: 'off'})));
 if (page.includes('overlay')) {
   const capture = await settle(core.call_command('get_capture'));
   report('overlay', capture.ok ? capture.value.imagePath : capture);
@@ -296,7 +300,8 @@ def start_removes_earlier_runs_files():
         left = sorted(os.listdir(folder))
         check(left == sorted(others + ["capture-1-3.bmp", "capture-1-4.bmp"]), "left in the folder: %r" % left)
         check(os.listdir(os.path.join(folder, "capture-1-3.bmp")) == ["capture-1-5.bmp"], "a folder was emptied")
-        check(os.path.islink(os.path.join(folder, "capture-1-4.bmp")) and os.path.exists(elsewhere), "a link was followed")
+        check(os.path.islink(os.path.join(folder, "capture-1-4.bmp")) and os.path.exists(elsewhere),
+              "a link was followed")
         check(program.alive(), "Pictavo ended:\n" + program.stderr())
 
 
@@ -381,4 +386,5 @@ if __name__ == "__main__":
                    "thirty_captures_leave_only_the_capture_in_use": thirty_captures_leave_only_the_capture_in_use,
                    "start_removes_earlier_runs_files": start_removes_earlier_runs_files,
                    "start_prepares_the_first_capture": start_prepares_the_first_capture,
-                   "preview_follows_its_capture_to_the_other_monitor": preview_follows_its_capture_to_the_other_monitor}))
+                   "preview_follows_its_capture_to_the_other_monitor":
+                       preview_follows_its_capture_to_the_other_monitor}))

@@ -79,7 +79,8 @@ def shortcut_presses_run_one_capture_at_a_time():
                 pass
         wait_until(lambda: s.visible_windows(), 20, what="the first overlay on screen")
         frames = os.path.join(s.cache_folder, "frames")
-        for keys, page in (("ctrl+shift+2", "/overlay.html?mode=region"), ("ctrl+shift+1", "/overlay.html?mode=variable"),
+        for keys, page in (("ctrl+shift+2", "/overlay.html?mode=region"),
+                           ("ctrl+shift+1", "/overlay.html?mode=variable"),
                            ("ctrl+shift+3", "/overlay.html?mode=window"), ("ctrl+shift+4", "/preview.html"),
                            ("ctrl+shift+c", "/overlay.html?mode=color"),
                            ("ctrl+shift+m", "/overlay.html?mode=magnifier")):

@@ -72,7 +72,7 @@ def first_difference(expected, actual, x0, y0):
         if want != got:
             dx = next(i for i in range(0, len(want), 3) if want[i:i + 3] != got[i:i + 3]) // 3
             return "(%d, %d): expected %s, got %s" % (x0 + dx, y0 + dy, want[dx * 3:dx * 3 + 3].hex(),
-                                                     got[dx * 3:dx * 3 + 3].hex())
+                                                      got[dx * 3:dx * 3 + 3].hex())
     return None
 
 
@@ -284,7 +284,7 @@ if (page.endsWith('overlay.html')) {
   const centre = Array.from(canvas.getContext('2d').getImageData(960, 540, 1, 1).data.slice(0, 3));
   report('overlay-' + payload.imagePath, centre);
   // The file names the capture whose overlay starts the next one.
-  const go = core.file_url(payload.imagePath.replace(/frames\/[^/]*$/, 'go'));
+  const go = core.file_url(payload.imagePath.replace(/frames\\/[^/]*$/, 'go'));
   for (let i = 0; i < 600; i++) {
     const answer = await fetch(go + '?v=' + Date.now());
     if (answer.ok && payload.imagePath.endsWith(await answer.text())) {
@@ -334,6 +334,7 @@ if (page.endsWith('overlay.html')) {
             check(len(s.visible_windows("Pictavo")) == 1, "more than one overlay is open")
             bmps.append(latest)
         check(not program.errors(), program.stderr())
+
 
 if __name__ == "__main__":
     sys.exit(main({"region_overlay_shows_frozen_screen_and_confirms": region_overlay_shows_frozen_screen_and_confirms,

@@ -107,7 +107,8 @@ def webkit_files_outside_the_file_scope():
         first.wait_report("loaded")
         first.kill()
         # The cache folder holds only what the program writes there itself.
-        leftovers = [name for name in os.listdir(s.cache_folder) if name != "frames"] if os.path.isdir(s.cache_folder) else []
+        leftovers = ([name for name in os.listdir(s.cache_folder) if name != "frames"]
+                     if os.path.isdir(s.cache_folder) else [])
         check(not leftovers, "WebKit's files in the cache folder: %r" % leftovers)
         webkit_files = []
         for base in (s.cache_home, os.path.join(s.root, "data")):

@@ -1,6 +1,6 @@
 """The page side: command calls through the bridge and its key, the shell's own commands (their
-monitors those of a screen split in two), the local-file protocol's scope, the page fallbacks and the drag regions. Pages come from the
-fixture set in fixtures/pages."""
+monitors those of a screen split in two), the local-file protocol's scope, the page fallbacks and
+the drag regions. Pages come from the fixture set in fixtures/pages."""
 
 import json
 import os
@@ -32,7 +32,8 @@ const channel = window.webkit.messageHandlers.pictavo;
 // The raw channel resolves with the shell's envelope text.
 const raw = (promise) => promise.then((text) => JSON.parse(text), (error) => ({thrown: String(error)}));
 report('keyless', await raw(channel.postMessage({kind: 'command', name: 'set_language', args: '{"language":"nl"}'})));
-report('wrong-key', await raw(channel.postMessage({key: 'x'.repeat(64), kind: 'command', name: 'set_language', args: '{"language":"nl"}'})));
+report('wrong-key', await raw(channel.postMessage({key: 'x'.repeat(64), kind: 'command', name: 'set_language',
+                                                  args: '{"language":"nl"}'})));
 report('after', await settle(core.call_command('get_settings')));
 report('exposed', Object.getOwnPropertyNames(window.__PICTAVO__).concat(Object.getOwnPropertyNames(core)));
 const shell = window.__PICTAVO__.shell;
@@ -172,7 +173,9 @@ def drag_region():
             s.xdotool("mousemove", x + 100 + 20 * step, y + 20 + 10 * step)
             time.sleep(0.05)
         s.xdotool("mouseup", 1)
-        near = lambda g: abs(g[0] - (x + 200)) <= 4 and abs(g[1] - (y + 100)) <= 4
+
+        def near(g):
+            return abs(g[0] - (x + 200)) <= 4 and abs(g[1] - (y + 100)) <= 4
         try:
             moved = wait_until(lambda: near(s.geometry(window)) and s.geometry(window), 5, what="the window to move")
         except AssertionError:
@@ -211,8 +214,8 @@ def dead_web_process():
                 os.kill(pid, signal.SIGKILL)
             wait_until(lambda: answered() > kill, 60, what="the main page working again after kill %d" % kill)
         check(program.alive(), "the program ended:\n" + program.stderr())
-        check(program.stderr().count("the web process of pictavo://localhost/index.html crashed; loading the page again")
-              >= 5, program.stderr())
+        check(program.stderr().count("the web process of pictavo://localhost/index.html crashed; "
+                                     "loading the page again") >= 5, program.stderr())
 
 
 def hung_web_process():

@@ -1,7 +1,8 @@
 """The pixel ruler in the real program with its real pages, under openbox: opened from the main
 page's ruler card, raised by a second show_ruler, its settings panel opened by a real right
-click (kept on the ruler's own monitor when the screen is split in two), turned upright from the panel, resized by its edge, closed with Escape; and the panel's
-see-through corners with and without a compositing manager."""
+click (kept on the ruler's own monitor when the screen is split in two), turned upright from the
+panel, resized by its edge, closed with Escape; and the panel's see-through corners with and
+without a compositing manager."""
 
 import ctypes
 import os
@@ -58,7 +59,8 @@ if (page.endsWith('/ruler-settings.html')) {
                     ink(0, 2, 1, 0, canvas.width) + ink(2, 0, 0, 1, canvas.height) > 0);
   report('ruler-' + loads, {width: innerWidth, height: innerHeight, canvas: [canvas.width, canvas.height],
                             vertical: document.body.classList.contains('vertical'),
-                            top_row_ink: ink(0, 2, 1, 0, canvas.width), left_column_ink: ink(2, 0, 0, 1, canvas.height)});
+                            top_row_ink: ink(0, 2, 1, 0, canvas.width),
+                            left_column_ink: ink(2, 0, 0, 1, canvas.height)});
 } else {
   await until(() => document.querySelector('#ruler'));
   report('card', centre(document.querySelector('#ruler')));
@@ -350,11 +352,13 @@ if __name__ == "__main__":
         "right_click_opens_the_panel_next_to_the_click_on_the_rulers_monitor":
             right_click_opens_the_panel_next_to_the_click_on_the_rulers_monitor,
         "panel_stays_on_the_rulers_own_monitor_of_two": panel_stays_on_the_rulers_own_monitor_of_two,
-        "choosing_vertical_turns_the_ruler_and_its_page_redraws": choosing_vertical_turns_the_ruler_and_its_page_redraws,
+        "choosing_vertical_turns_the_ruler_and_its_page_redraws":
+            choosing_vertical_turns_the_ruler_and_its_page_redraws,
         "dragging_the_rulers_edge_stores_its_new_length_once": dragging_the_rulers_edge_stores_its_new_length_once,
         "tray_menu_opens_the_ruler": tray_menu_opens_the_ruler,
         "escape_closes_the_ruler_and_its_panel_and_shows_the_main_window":
             escape_closes_the_ruler_and_its_panel_and_shows_the_main_window,
-        "panel_corners_show_the_desktop_behind_with_a_compositor": panel_corners_show_the_desktop_behind_with_a_compositor,
+        "panel_corners_show_the_desktop_behind_with_a_compositor":
+            panel_corners_show_the_desktop_behind_with_a_compositor,
         "panel_shows_its_page_without_a_compositor": panel_shows_its_page_without_a_compositor,
     }))

@@ -25,7 +25,8 @@ def overlay(tool):
 
 
 def loads(program, page):
-    return sum(1 for r in program.reports() if isinstance(r, dict) and r.get("tag") == "page" and r.get("value") == page)
+    return sum(1 for r in program.reports()
+               if isinstance(r, dict) and r.get("tag") == "page" and r.get("value") == page)
 
 
 def wait_loads(program, page, count, timeout=30):
@@ -184,7 +185,8 @@ if (location.pathname === '/index.html') {
   const pause = () => new Promise((done) => setTimeout(done, 50));
   // The list is drawn once the page has the settings.
   let button;
-  while (!(button = document.querySelector('[data-record-action="region"]')) || button.textContent !== 'Ctrl+Shift+1') await pause();
+  while (!(button = document.querySelector('[data-record-action="region"]')) || button.textContent !== 'Ctrl+Shift+1')
+    await pause();
   document.querySelector('#shortcuts-open').click();
   button.click();
   report('recording', button.textContent);

@@ -8,7 +8,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
-from pictavo_e2e import START_FAILURE, Session, check, main, wait_until  # noqa: E402
+from pictavo_e2e import START_FAILURE, Session, check, main  # noqa: E402
 from sni_host import Watcher  # noqa: E402
 
 
@@ -73,7 +73,8 @@ def after_crash():
         s.wait_window()
         crashed.kill(signal.SIGKILL)
         s.wait_no_window()
-        check(os.path.exists(os.path.join(s.runtime, "app.pictavo.Pictavo.socket")), "no stale socket left to test with")
+        check(os.path.exists(os.path.join(s.runtime, "app.pictavo.Pictavo.socket")),
+              "no stale socket left to test with")
         again = s.start()
         s.wait_window(timeout=30)
         time.sleep(0.5)

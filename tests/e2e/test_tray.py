@@ -75,7 +75,9 @@ def item_and_menu():
         rgba = b"".join(argb[i + 1:i + 4] + argb[i:i + 1] for i in range(0, len(argb), 4))
         check(rgba == pictures["tray"], "IconPixmap differs from the painted tray icon")
         # A few known pixels of the design, independent of the painter: ARGB, network order.
-        at = lambda x, y: tuple(argb[(y * 32 + x) * 4:(y * 32 + x) * 4 + 4])
+
+        def at(x, y):
+            return tuple(argb[(y * 32 + x) * 4:(y * 32 + x) * 4 + 4])
         check(at(0, 0)[0] == 0 and at(31, 31)[0] == 0, "corners are not transparent")
         check(at(7, 7) == (255, 255, 58, 52), "(7,7) is %r, not red" % (at(7, 7),))
         check(at(16, 16) == (255, 241, 208, 108), "(16,16) is %r, not yellow" % (at(16, 16),))
@@ -89,11 +91,13 @@ def item_and_menu():
                 continue
             check(props.get("type", "standard") == "standard", "entry %d type %r" % (position, props.get("type")))
             check(props.get("label") == ENGLISH[position], "entry %d label %r" % (position, props.get("label")))
-            check(props.get("enabled") is True and props.get("visible", True) is True, "entry %d not enabled" % position)
+            check(props.get("enabled") is True and props.get("visible", True) is True,
+                  "entry %d not enabled" % position)
             check("shortcut" not in props, "entry %d has an accelerator" % position)
             width, height, pixels = png_pixels(props["icon-data"])
             check((width, height) == (16, 16), "entry %d picture is %dx%d" % (position, width, height))
-            check(pixels == pictures[MENU_IDS[position]], "entry %d picture differs from %s" % (position, MENU_IDS[position]))
+            check(pixels == pictures[MENU_IDS[position]],
+                  "entry %d picture differs from %s" % (position, MENU_IDS[position]))
             check(item.menu("GetProperty", "(is)", (number, "label"), "(v)")[0] == ENGLISH[position], "GetProperty")
         check(item.menu("AboutToShow", "(i)", (0,), "(b)") == (False,), "AboutToShow asks for an update")
         group = item.menu("GetGroupProperties", "(aias)", ([entries[0][0], 999], ["label"]), "(a(ia{sv}))")[0]

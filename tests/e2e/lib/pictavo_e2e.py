@@ -246,7 +246,8 @@ class Session:
         path = os.path.join(self.root, "page-script-%d.js" % len(self.programs))
         with open(path, "w", encoding="utf-8") as f:
             f.write("(async () => {\n" + prelude + script + "\n})().catch((e) => "
-                    "window.webkit.messageHandlers.pictavoTest.postMessage(JSON.stringify({tag: 'script-error', value: String(e)})));\n")
+                    "window.webkit.messageHandlers.pictavoTest"
+                    ".postMessage(JSON.stringify({tag: 'script-error', value: String(e)})));\n")
         extra = {"PICTAVO_TEST_SCRIPT": path}
         extra.update(env or {})
         return Program(self, os.environ["PICTAVO_E2E_PROGRAM"], args, extra)

@@ -75,11 +75,13 @@ class Item:
         from gi.repository import GLib
         parameters = GLib.Variant(signature, args) if signature else None
         result = self.bus.call_sync(self.name, path, interface, method, parameters,
-                                    GLib.VariantType(reply) if reply else None, self.Gio.DBusCallFlags.NONE, 10000, None)
+                                    GLib.VariantType(reply) if reply else None, self.Gio.DBusCallFlags.NONE,
+                                    10000, None)
         return result.unpack() if result is not None else None
 
     def prop(self, name, interface=ITEM, path=None):
-        return self.call(path or self.path, "org.freedesktop.DBus.Properties", "Get", "(ss)", (interface, name), "(v)")[0]
+        return self.call(path or self.path, "org.freedesktop.DBus.Properties", "Get", "(ss)", (interface, name),
+                         "(v)")[0]
 
     def method(self, name, signature=None, args=None):
         return self.call(self.path, ITEM, name, signature, args)

@@ -60,7 +60,8 @@ class XPointer:
         attributes = XWindowAttributes()
         for i in range(count.value):
             if (self.x.XGetWindowAttributes(self.display, children[i], ctypes.byref(attributes))
-                    and attributes.map_state == IS_VIEWABLE and (attributes.width, attributes.height) == (width, height)):
+                    and attributes.map_state == IS_VIEWABLE
+                    and (attributes.width, attributes.height) == (width, height)):
                 found.add(children[i])
         if children:
             self.x.XFree(children)
