@@ -1,4 +1,4 @@
-#include "tray/shortcut_command.h"
+#include "tray/set_shortcut.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 
 #include "core/settings_json.h"
 #include "shortcuts/shortcut_fixture.h"
+#include "tray/shortcut_commands.h"
 
 namespace pictavo {
 namespace {
