@@ -120,7 +120,8 @@ class StrictSettingsSax : public nlohmann::json_sax<json> {
     if (frames_.empty()) return root_role_;
     const Frame& parent = frames_.back();
     if (parent.role != Role::settings) return Role::other;
-    bool is_shortcuts = parent.value.is_object() ? parent.key == kShortcutsKey : parent.value.size() == kShortcutsPosition;
+    bool is_shortcuts =
+        parent.value.is_object() ? parent.key == kShortcutsKey : parent.value.size() == kShortcutsPosition;
     return is_shortcuts ? Role::shortcuts : Role::other;
   }
 
