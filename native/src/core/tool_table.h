@@ -12,80 +12,27 @@ namespace pictavo {
 struct ToolRow {
   std::string_view id;                      // as pages, commands and the tray menu name it
   bool captures;                            // false: the ruler, which is shown, not started
+  int hotkey_id;                            // the lower id keeps a combination two shortcuts share
   std::string_view shortcut_key;            // the key in the settings file and set_shortcut's action
   std::string ShortcutSettings::*shortcut;  // that shortcut's field
   std::string_view default_shortcut;
+  bool menu_separator_after;  // in the tray menu
   std::string_view english_label;
   std::string_view dutch_label;
-  int hotkey_id;              // the lower id keeps a combination two shortcuts share
-  bool menu_separator_after;  // in the tray menu
 };
 
 // In the order of the settings file's shortcuts, which is also the tray menu's.
 inline constexpr std::array<ToolRow, 7> kToolTable{{
-    {.id = "variable",
-     .captures = true,
-     .shortcut_key = "region",
-     .shortcut = &ShortcutSettings::region,
-     .default_shortcut = "Ctrl+Shift+1",
-     .english_label = "Region (2 clicks)",
-     .dutch_label = "Regio (2 klikken)",
-     .hotkey_id = 1,
-     .menu_separator_after = false},
-    {.id = "region",
-     .captures = true,
-     .shortcut_key = "fixed_region",
-     .shortcut = &ShortcutSettings::fixed_region,
-     .default_shortcut = "Ctrl+Shift+2",
-     .english_label = "Fixed region",
-     .dutch_label = "Vaste regio",
-     .hotkey_id = 2,
-     .menu_separator_after = false},
-    {.id = "window",
-     .captures = true,
-     .shortcut_key = "window",
-     .shortcut = &ShortcutSettings::window,
-     .default_shortcut = "Ctrl+Shift+3",
-     .english_label = "Window",
-     .dutch_label = "Venster",
-     .hotkey_id = 5,
-     .menu_separator_after = false},
-    {.id = "full",
-     .captures = true,
-     .shortcut_key = "fullscreen",
-     .shortcut = &ShortcutSettings::fullscreen,
-     .default_shortcut = "Ctrl+Shift+4",
-     .english_label = "Fullscreen",
-     .dutch_label = "Fullscreen",
-     .hotkey_id = 6,
-     .menu_separator_after = true},
-    {.id = "color",
-     .captures = true,
-     .shortcut_key = "color",
-     .shortcut = &ShortcutSettings::color,
-     .default_shortcut = "Ctrl+Shift+C",
-     .english_label = "Color Picker",
-     .dutch_label = "Kleurkiezer",
-     .hotkey_id = 3,
-     .menu_separator_after = false},
-    {.id = "magnifier",
-     .captures = true,
-     .shortcut_key = "magnifier",
-     .shortcut = &ShortcutSettings::magnifier,
-     .default_shortcut = "Ctrl+Shift+M",
-     .english_label = "Magnifier",
-     .dutch_label = "Vergrootglas",
-     .hotkey_id = 7,
-     .menu_separator_after = false},
-    {.id = "ruler",
-     .captures = false,
-     .shortcut_key = "ruler",
-     .shortcut = &ShortcutSettings::ruler,
-     .default_shortcut = "Ctrl+Shift+R",
-     .english_label = "Pixel Ruler",
-     .dutch_label = "Pixel Ruler",
-     .hotkey_id = 4,
-     .menu_separator_after = true},
+    {"variable", true, 1, "region", &ShortcutSettings::region, "Ctrl+Shift+1", false, "Region (2 clicks)",
+     "Regio (2 klikken)"},
+    {"region", true, 2, "fixed_region", &ShortcutSettings::fixed_region, "Ctrl+Shift+2", false, "Fixed region",
+     "Vaste regio"},
+    {"window", true, 5, "window", &ShortcutSettings::window, "Ctrl+Shift+3", false, "Window", "Venster"},
+    {"full", true, 6, "fullscreen", &ShortcutSettings::fullscreen, "Ctrl+Shift+4", true, "Fullscreen", "Fullscreen"},
+    {"color", true, 3, "color", &ShortcutSettings::color, "Ctrl+Shift+C", false, "Color Picker", "Kleurkiezer"},
+    {"magnifier", true, 7, "magnifier", &ShortcutSettings::magnifier, "Ctrl+Shift+M", false, "Magnifier",
+     "Vergrootglas"},
+    {"ruler", false, 4, "ruler", &ShortcutSettings::ruler, "Ctrl+Shift+R", true, "Pixel Ruler", "Pixel Ruler"},
 }};
 
 // The row with this id, shortcut key or hotkey id, or nullptr.
