@@ -1,17 +1,13 @@
 #include "core/settings.h"
 
+#include "core/tool_table.h"
+
 namespace pictavo {
 
 ShortcutSettings default_shortcuts() {
-  return ShortcutSettings{
-      .region = "Ctrl+Shift+1",
-      .fixed_region = "Ctrl+Shift+2",
-      .window = "Ctrl+Shift+3",
-      .fullscreen = "Ctrl+Shift+4",
-      .color = "Ctrl+Shift+C",
-      .magnifier = "Ctrl+Shift+M",
-      .ruler = "Ctrl+Shift+R",
-  };
+  ShortcutSettings shortcuts;
+  for (const auto& tool : kToolTable) shortcuts.*tool.shortcut = tool.default_shortcut;
+  return shortcuts;
 }
 
 Settings default_settings() {

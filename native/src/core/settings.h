@@ -5,7 +5,7 @@
 
 namespace pictavo {
 
-// The seven global shortcut texts, in file order.
+// The global shortcut texts, one for each row of the tool table (core/tool_table.h).
 struct ShortcutSettings {
   std::string region;
   std::string fixed_region;

@@ -1,12 +1,18 @@
 #include "core/settings_json.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "core/tool_table.h"
 
 namespace pictavo {
 
@@ -16,20 +22,51 @@ namespace {
 
 constexpr const char* kInvalidUtf8 = "path contains invalid UTF-8 characters";
 
-// Order of the fields, which is also the order of the array form and of both writers.
-const std::vector<std::string> kSettingsKeys{
-    "language",          "shortcuts",       "capture_sound",     "selection_width",
-    "selection_height",  "format",          "autostart",         "ruler_horizontal",
-    "ruler_length",      "ruler_thickness", "ruler_ppi",         "ruler_compacted",
-    "ruler_readout_fit", "ruler_top_unit",  "ruler_bottom_unit", "last_save_dir"};
-const std::vector<std::string> kShortcutKeys{"region", "fixed_region", "window", "fullscreen",
-                                             "color",  "magnifier",    "ruler"};
+// How a field is read and written follows from its member's type.
+using SettingsMember =
+    std::variant<std::string Settings::*, std::uint32_t Settings::*, bool Settings::*, double Settings::*,
+                 std::optional<std::string> Settings::*, ShortcutSettings Settings::*>;
 
-bool is_known(const std::vector<std::string>& keys, const std::string& key) {
-  for (const auto& known : keys) {
-    if (known == key) return true;
-  }
-  return false;
+struct SettingsField {
+  std::string_view key;
+  SettingsMember member;
+};
+
+// Order of the fields, which is also the order of the array form and of both writers. The
+// shortcuts' own order is the tool table's.
+constexpr std::array<SettingsField, 16> kSettingsFields{{
+    {"language", &Settings::language},
+    {"shortcuts", &Settings::shortcuts},
+    {"capture_sound", &Settings::capture_sound},
+    {"selection_width", &Settings::selection_width},
+    {"selection_height", &Settings::selection_height},
+    {"format", &Settings::format},
+    {"autostart", &Settings::autostart},
+    {"ruler_horizontal", &Settings::ruler_horizontal},
+    {"ruler_length", &Settings::ruler_length},
+    {"ruler_thickness", &Settings::ruler_thickness},
+    {"ruler_ppi", &Settings::ruler_ppi},
+    {"ruler_compacted", &Settings::ruler_compacted},
+    {"ruler_readout_fit", &Settings::ruler_readout_fit},
+    {"ruler_top_unit", &Settings::ruler_top_unit},
+    {"ruler_bottom_unit", &Settings::ruler_bottom_unit},
+    {"last_save_dir", &Settings::last_save_dir},
+}};
+
+constexpr std::size_t shortcuts_position() {
+  std::size_t i = 0;
+  while (!std::holds_alternative<ShortcutSettings Settings::*>(kSettingsFields[i].member)) ++i;
+  return i;
+}
+constexpr std::size_t kShortcutsPosition = shortcuts_position();
+constexpr std::string_view kShortcutsKey = kSettingsFields[kShortcutsPosition].key;
+
+std::string_view key_of(const SettingsField& field) { return field.key; }
+std::string_view key_of(const ToolRow& tool) { return tool.shortcut_key; }
+
+template <class Rows>
+bool is_known(const Rows& rows, std::string_view key) {
+  return std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return key_of(row) == key; });
 }
 
 // Builds the document like nlohmann's own DOM parser, but fails on a known key that occurs twice
@@ -61,10 +98,10 @@ class StrictSettingsSax : public nlohmann::json_sax<json> {
 
   bool key(string_t& value) override {
     Frame& frame = frames_.back();
-    const std::vector<std::string>* known = frame.role == Role::settings    ? &kSettingsKeys
-                                            : frame.role == Role::shortcuts ? &kShortcutKeys
-                                                                            : nullptr;
-    if (known != nullptr && is_known(*known, value) && !frame.seen.insert(value).second) return false;
+    bool known = frame.role == Role::settings    ? is_known(kSettingsFields, value)
+                 : frame.role == Role::shortcuts ? is_known(kToolTable, value)
+                                                 : false;
+    if (known && !frame.seen.insert(value).second) return false;
     frame.key = value;
     return true;
   }
@@ -83,7 +120,8 @@ class StrictSettingsSax : public nlohmann::json_sax<json> {
     if (frames_.empty()) return root_role_;
     const Frame& parent = frames_.back();
     if (parent.role != Role::settings) return Role::other;
-    bool is_shortcuts = parent.value.is_object() ? parent.key == "shortcuts" : parent.value.size() == 1;
+    bool is_shortcuts =
+        parent.value.is_object() ? parent.key == kShortcutsKey : parent.value.size() == kShortcutsPosition;
     return is_shortcuts ? Role::shortcuts : Role::other;
   }
 
@@ -132,15 +170,17 @@ Result<json> parse_strict(std::string_view text, StrictSettingsSax::Role root_ro
   return std::move(sax.result);
 }
 
-Error wrong_type(const std::string& key) { return make_error("wrong type for " + key); }
+Error wrong_type(std::string_view key) { return make_error("wrong type for " + std::string(key)); }
 
-Status read_text(const json& value, const std::string& key, std::string& out) {
+Result<ShortcutSettings> shortcuts_from(const json& doc);
+
+Status read_value(const json& value, std::string_view key, std::string& out) {
   if (!value.is_string()) return wrong_type(key);
   out = value.get<std::string>();
   return {};
 }
 
-Status read_u32(const json& value, const std::string& key, std::uint32_t& out) {
+Status read_value(const json& value, std::string_view key, std::uint32_t& out) {
   if (value.is_number_unsigned() && value.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()) {
     out = static_cast<std::uint32_t>(value.get<std::uint64_t>());
     return {};
@@ -152,37 +192,59 @@ Status read_u32(const json& value, const std::string& key, std::uint32_t& out) {
   return wrong_type(key);
 }
 
-Status read_flag(const json& value, const std::string& key, bool& out) {
+Status read_value(const json& value, std::string_view key, bool& out) {
   if (!value.is_boolean()) return wrong_type(key);
   out = value.get<bool>();
   return {};
 }
 
-// Calls read(index, value) for each present field, by key (object) or by position (array).
-template <class Read>
-Status for_each_field(const json& doc, const std::vector<std::string>& keys, Read read) {
+Status read_value(const json& value, std::string_view key, double& out) {
+  if (!value.is_number()) return wrong_type(key);
+  out = value.get<double>();
+  return {};
+}
+
+Status read_value(const json& value, std::string_view key, std::optional<std::string>& out) {
+  if (value.is_null()) {
+    out.reset();
+    return {};
+  }
+  if (!value.is_string()) return wrong_type(key);
+  out = value.get<std::string>();
+  return {};
+}
+
+Status read_value(const json& value, std::string_view key, ShortcutSettings& out) {
+  if (!value.is_object() && !value.is_array()) return wrong_type(key);
+  auto shortcuts = shortcuts_from(value);
+  if (!shortcuts) return std::move(shortcuts).take_error();
+  out = std::move(shortcuts).value();
+  return {};
+}
+
+// Calls read(row, value) for each present field, by key (object) or by position (array).
+template <class Rows, class Read>
+Status for_each_field(const json& doc, const Rows& rows, Read read) {
   if (doc.is_object()) {
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      auto it = doc.find(keys[i]);
+    for (const auto& row : rows) {
+      auto it = doc.find(std::string(key_of(row)));
       if (it == doc.end()) continue;
-      if (auto status = read(i, *it); !status) return status;
+      if (auto status = read(row, *it); !status) return status;
     }
     return {};
   }
   if (!doc.is_array()) return make_error("expected a JSON object or array");
-  if (doc.size() > keys.size()) return make_error("too many values");
+  if (doc.size() > rows.size()) return make_error("too many values");
   for (std::size_t i = 0; i < doc.size(); ++i) {
-    if (auto status = read(i, doc[i]); !status) return status;
+    if (auto status = read(rows[i], doc[i]); !status) return status;
   }
   return {};
 }
 
 Result<ShortcutSettings> shortcuts_from(const json& doc) {
   ShortcutSettings shortcuts = default_shortcuts();
-  std::string* fields[] = {&shortcuts.region, &shortcuts.fixed_region, &shortcuts.window, &shortcuts.fullscreen,
-                           &shortcuts.color,  &shortcuts.magnifier,    &shortcuts.ruler};
-  auto status = for_each_field(doc, kShortcutKeys, [&](std::size_t i, const json& value) {
-    return read_text(value, kShortcutKeys[i], *fields[i]);
+  auto status = for_each_field(doc, kToolTable, [&](const ToolRow& tool, const json& value) {
+    return read_value(value, tool.shortcut_key, shortcuts.*tool.shortcut);
   });
   if (!status) return std::move(status).take_error();
   return shortcuts;
@@ -190,43 +252,8 @@ Result<ShortcutSettings> shortcuts_from(const json& doc) {
 
 Result<Settings> settings_from(const json& doc) {
   Settings s = default_settings();
-  auto status = for_each_field(doc, kSettingsKeys, [&](std::size_t i, const json& value) -> Status {
-    const std::string& key = kSettingsKeys[i];
-    switch (i) {
-      case 0: return read_text(value, key, s.language);
-      case 1: {
-        if (!value.is_object() && !value.is_array()) return wrong_type(key);
-        auto shortcuts = shortcuts_from(value);
-        if (!shortcuts) return std::move(shortcuts).take_error();
-        s.shortcuts = std::move(shortcuts).value();
-        return {};
-      }
-      case 2: return read_text(value, key, s.capture_sound);
-      case 3: return read_u32(value, key, s.selection_width);
-      case 4: return read_u32(value, key, s.selection_height);
-      case 5: return read_text(value, key, s.format);
-      case 6: return read_flag(value, key, s.autostart);
-      case 7: return read_flag(value, key, s.ruler_horizontal);
-      case 8: return read_u32(value, key, s.ruler_length);
-      case 9: return read_u32(value, key, s.ruler_thickness);
-      case 10:
-        if (!value.is_number()) return wrong_type(key);
-        s.ruler_ppi = value.get<double>();
-        return {};
-      case 11: return read_flag(value, key, s.ruler_compacted);
-      case 12: return read_flag(value, key, s.ruler_readout_fit);
-      case 13: return read_text(value, key, s.ruler_top_unit);
-      case 14: return read_text(value, key, s.ruler_bottom_unit);
-      case 15:
-        if (value.is_null()) {
-          s.last_save_dir.reset();
-          return {};
-        }
-        if (!value.is_string()) return wrong_type(key);
-        s.last_save_dir = value.get<std::string>();
-        return {};
-      default: return make_error("unexpected field");
-    }
+  auto status = for_each_field(doc, kSettingsFields, [&](const SettingsField& field, const json& value) {
+    return std::visit([&](auto member) { return read_value(value, field.key, s.*member); }, field.member);
   });
   if (!status) return std::move(status).take_error();
   return s;
@@ -254,59 +281,48 @@ std::string number_text(double value) {
 }
 
 // Writes the record with `indent` spaces per level, or compact when indent is 0.
-Result<std::string> write_settings(const Settings& s, int indent) {
-  const bool pretty = indent > 0;
-  const std::string colon = pretty ? ": " : ":";
-  auto line_start = [&](int level) {
-    return pretty ? "\n" + std::string(static_cast<std::size_t>(level * indent), ' ') : std::string();
-  };
+class SettingsWriter {
+ public:
+  explicit SettingsWriter(int indent) : indent_(indent) {}
 
-  std::vector<std::pair<std::string, std::string>> shortcut_members;
-  const std::string* shortcut_values[] = {&s.shortcuts.region,     &s.shortcuts.fixed_region, &s.shortcuts.window,
-                                          &s.shortcuts.fullscreen, &s.shortcuts.color,        &s.shortcuts.magnifier,
-                                          &s.shortcuts.ruler};
-  for (std::size_t i = 0; i < kShortcutKeys.size(); ++i) {
-    auto text = quoted(*shortcut_values[i]);
-    if (!text) return std::move(text).take_error();
-    shortcut_members.emplace_back(kShortcutKeys[i], std::move(text).value());
+  Result<std::string> record(const Settings& s) const {
+    return object(kSettingsFields, 0, [&](const SettingsField& field) {
+      return std::visit([&](auto member) { return value(s.*member, 1); }, field.member);
+    });
   }
-  std::string shortcuts = "{";
-  for (std::size_t i = 0; i < shortcut_members.size(); ++i) {
-    shortcuts += line_start(2) + "\"" + shortcut_members[i].first + "\"" + colon + shortcut_members[i].second;
-    if (i + 1 < shortcut_members.size()) shortcuts += ",";
-  }
-  shortcuts += line_start(1) + "}";
 
-  auto text_of = [](const std::string& value) { return quoted(value); };
-  auto flag = [](bool value) { return std::string(value ? "true" : "false"); };
-  std::vector<Result<std::string>> values;
-  values.reserve(kSettingsKeys.size());
-  values.push_back(text_of(s.language));
-  values.emplace_back(shortcuts);
-  values.push_back(text_of(s.capture_sound));
-  values.emplace_back(std::to_string(s.selection_width));
-  values.emplace_back(std::to_string(s.selection_height));
-  values.push_back(text_of(s.format));
-  values.emplace_back(flag(s.autostart));
-  values.emplace_back(flag(s.ruler_horizontal));
-  values.emplace_back(std::to_string(s.ruler_length));
-  values.emplace_back(std::to_string(s.ruler_thickness));
-  values.emplace_back(number_text(s.ruler_ppi));
-  values.emplace_back(flag(s.ruler_compacted));
-  values.emplace_back(flag(s.ruler_readout_fit));
-  values.push_back(text_of(s.ruler_top_unit));
-  values.push_back(text_of(s.ruler_bottom_unit));
-  values.push_back(s.last_save_dir ? text_of(*s.last_save_dir) : Result<std::string>(std::string("null")));
-
-  std::string out = "{";
-  for (std::size_t i = 0; i < kSettingsKeys.size(); ++i) {
-    if (!values[i]) return make_error(values[i].error());
-    out += line_start(1) + "\"" + kSettingsKeys[i] + "\"" + colon + values[i].value();
-    if (i + 1 < kSettingsKeys.size()) out += ",";
+ private:
+  static Result<std::string> value(const std::string& text, int) { return quoted(text); }
+  static Result<std::string> value(std::uint32_t number, int) { return std::to_string(number); }
+  static Result<std::string> value(bool flag, int) { return std::string(flag ? "true" : "false"); }
+  static Result<std::string> value(double number, int) { return number_text(number); }
+  static Result<std::string> value(const std::optional<std::string>& text, int) {
+    return text ? quoted(*text) : Result<std::string>(std::string("null"));
   }
-  out += line_start(0) + "}";
-  return out;
-}
+  Result<std::string> value(const ShortcutSettings& shortcuts, int level) const {
+    return object(kToolTable, level, [&](const ToolRow& tool) { return quoted(shortcuts.*tool.shortcut); });
+  }
+
+  // The members one level deeper than the braces, which stand at `level`.
+  template <class Rows, class Value>
+  Result<std::string> object(const Rows& rows, int level, Value value_of) const {
+    const std::string colon = indent_ > 0 ? ": " : ":";
+    std::string out = "{";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      auto text = value_of(rows[i]);
+      if (!text) return std::move(text).take_error();
+      out += line_start(level + 1) + "\"" + std::string(key_of(rows[i])) + "\"" + colon + *text;
+      if (i + 1 < rows.size()) out += ",";
+    }
+    return out + line_start(level) + "}";
+  }
+
+  std::string line_start(int level) const {
+    return indent_ > 0 ? "\n" + std::string(static_cast<std::size_t>(level * indent_), ' ') : std::string();
+  }
+
+  int indent_;
+};
 
 }  // namespace
 
@@ -322,8 +338,8 @@ Result<ShortcutSettings> deserialize_shortcut_settings(std::string_view text) {
   return shortcuts_from(*doc);
 }
 
-Result<std::string> serialize_settings_pretty(const Settings& settings) { return write_settings(settings, 2); }
+Result<std::string> serialize_settings_pretty(const Settings& settings) { return SettingsWriter(2).record(settings); }
 
-Result<std::string> serialize_settings(const Settings& settings) { return write_settings(settings, 0); }
+Result<std::string> serialize_settings(const Settings& settings) { return SettingsWriter(0).record(settings); }
 
 }  // namespace pictavo

@@ -2,7 +2,7 @@
 #include "tray/autostart.h"
 #include "tray/hotkey_listener.h"
 #include "tray/promotion.h"
-#include "tray/shortcut_command.h"
+#include "tray/shortcut_commands.h"
 
 namespace pictavo {
 

@@ -1,19 +1,18 @@
 #include "tray/hotkey_bindings.h"
 
+#include <algorithm>
+
 namespace pictavo {
 
-const HotkeyBinding* binding_for_id(int id) {
-  for (const auto& binding : kHotkeyBindings) {
-    if (binding.id == id) return &binding;
-  }
-  return nullptr;
-}
-
-const HotkeyBinding* binding_for_action(std::string_view action) {
-  for (const auto& binding : kHotkeyBindings) {
-    if (binding.action == action) return &binding;
-  }
-  return nullptr;
+const std::array<const ToolRow*, kToolTable.size()>& hotkeys_in_id_order() {
+  static const auto rows = [] {
+    std::array<const ToolRow*, kToolTable.size()> sorted{};
+    std::transform(kToolTable.begin(), kToolTable.end(), sorted.begin(), [](const ToolRow& row) { return &row; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const ToolRow* a, const ToolRow* b) { return a->hotkey_id < b->hotkey_id; });
+    return sorted;
+  }();
+  return rows;
 }
 
 }  // namespace pictavo

@@ -1,34 +1,12 @@
 #pragma once
-// The seven hotkeys: their ids, the shortcut text each is registered from, and what a press
-// starts.
+// The global shortcuts: one hotkey for each row of the tool table, under the row's hotkey id.
 #include <array>
-#include <string>
-#include <string_view>
 
-#include "core/settings.h"
+#include "core/tool_table.h"
 
 namespace pictavo {
 
-struct HotkeyBinding {
-  int id;
-  std::string_view action;              // the ShortcutSettings field's name
-  std::string ShortcutSettings::*text;  // that field
-  std::string_view tool;                // the capture tool a press starts; empty: the ruler
-};
-
-// In the order of their ids, 1 to 7.
-inline const std::array<HotkeyBinding, 7> kHotkeyBindings{{
-    {1, "region", &ShortcutSettings::region, "variable"},
-    {2, "fixed_region", &ShortcutSettings::fixed_region, "region"},
-    {3, "color", &ShortcutSettings::color, "color"},
-    {4, "ruler", &ShortcutSettings::ruler, ""},
-    {5, "window", &ShortcutSettings::window, "window"},
-    {6, "fullscreen", &ShortcutSettings::fullscreen, "full"},
-    {7, "magnifier", &ShortcutSettings::magnifier, "magnifier"},
-}};
-
-// The binding with this id or of this action, or nullptr.
-const HotkeyBinding* binding_for_id(int id);
-const HotkeyBinding* binding_for_action(std::string_view action);
+// The rows in the order of their hotkey ids, which is the order they are registered in.
+const std::array<const ToolRow*, kToolTable.size()>& hotkeys_in_id_order();
 
 }  // namespace pictavo

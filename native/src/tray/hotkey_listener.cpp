@@ -49,26 +49,26 @@ void run_hotkey_listener(shell::App& app) {
 
 void register_hotkeys(shell::App& app, os::HotkeyListener& listener) {
   ShortcutSettings shortcuts = current_shortcuts(app);
-  for (const auto& binding : kHotkeyBindings) listener.unregister_hotkey(binding.id);
+  for (const ToolRow* tool : hotkeys_in_id_order()) listener.unregister_hotkey(tool->hotkey_id);
   // Texts that differ only in the key letter's case, the modifiers' order or leading zeros
   // name one combination; the lower id keeps it.
   std::vector<os::HotkeyCombination> taken;
-  for (const auto& binding : kHotkeyBindings) {
-    auto combination = parse_shortcut_text(shortcuts.*binding.text);
+  for (const ToolRow* tool : hotkeys_in_id_order()) {
+    auto combination = parse_shortcut_text(shortcuts.*tool->shortcut);
     if (!combination) continue;
     if (std::find(taken.begin(), taken.end(), *combination) != taken.end()) continue;
-    if (listener.register_hotkey(binding.id, *combination)) taken.push_back(*combination);
+    if (listener.register_hotkey(tool->hotkey_id, *combination)) taken.push_back(*combination);
   }
 }
 
 void act_on_hotkey(shell::App& app, int id) {
-  const HotkeyBinding* binding = binding_for_id(id);
-  if (binding == nullptr || !app.has_state<FollowUps>()) return;
+  const ToolRow* tool = tool_by_hotkey_id(id);
+  if (tool == nullptr || !app.has_state<FollowUps>()) return;
   auto& followups = app.get_state<FollowUps>();
-  if (binding->tool.empty()) {
+  if (!tool->captures) {
     if (followups.show_ruler) followups.show_ruler(app);
   } else if (followups.launch_tool) {
-    followups.launch_tool(app, std::string(binding->tool));
+    followups.launch_tool(app, std::string(tool->id));
   }
 }
 

@@ -14,12 +14,12 @@ Status spawn_hotkey_thread(shell::App& app);
 // and reloads until the listener ends.
 void run_hotkey_listener(shell::App& app);
 
-// Removes ids 1 to 7 and registers each shortcut that parses, in id order; a combination that
+// Removes the tools' hotkey ids and registers each shortcut that parses, in id order; a combination that
 // an earlier id took, or that the system refuses, leaves its action without a hotkey. A broken
 // settings lock registers the defaults.
 void register_hotkeys(shell::App& app, os::HotkeyListener& listener);
 
-// What a press of the hotkey does; ids outside 1 to 7 do nothing.
+// What a press of the hotkey does; an id no tool has does nothing.
 void act_on_hotkey(shell::App& app, int id);
 
 }  // namespace pictavo

@@ -1,10 +1,11 @@
-#include "tray/shortcut_command.h"
+#include "tray/set_shortcut.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "core/settings_json.h"
+#include "tray/shortcut_commands.h"
 #include "tray/shortcut_fixture.h"
 
 namespace pictavo {

@@ -1,43 +1,27 @@
 #include "tray/menu/tray_menu.h"
 
-#include <array>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/followups.h"
 #include "core/settings_file.h"
 #include "core/states.h"
+#include "core/tool_table.h"
 #include "core/window_management.h"
 #include "tray/icons/painted_icons.h"
 
 namespace pictavo {
 namespace {
 
-struct EntryText {
+// The entries before and after the tools.
+struct OwnEntry {
   const char* id;
   const char* english;
   const char* dutch;
-  std::string ShortcutSettings::*shortcut;  // nullptr: the label stands alone
 };
-
-constexpr std::array<EntryText, 9> kEntries = {{
-    {"open", "Open Pictavo", "Pictavo openen", nullptr},
-    {"variable", "Region (2 clicks)", "Regio (2 klikken)", &ShortcutSettings::region},
-    {"region", "Fixed region", "Vaste regio", &ShortcutSettings::fixed_region},
-    {"window", "Window", "Venster", &ShortcutSettings::window},
-    {"full", "Fullscreen", "Fullscreen", &ShortcutSettings::fullscreen},
-    {"color", "Color Picker", "Kleurkiezer", &ShortcutSettings::color},
-    {"magnifier", "Magnifier", "Vergrootglas", &ShortcutSettings::magnifier},
-    {"ruler", "Pixel Ruler", "Pixel Ruler", &ShortcutSettings::ruler},
-    {"quit", "Quit", "Afsluiten", nullptr},
-}};
-
-// Separators follow these entries of kEntries: after "open", "full" and "ruler".
-constexpr std::array<std::size_t, 3> kSeparatorsAfter = {0, 4, 7};
-
-bool is_tool(const std::string& id) {
-  return id == "variable" || id == "region" || id == "window" || id == "full" || id == "color" || id == "magnifier";
-}
+constexpr OwnEntry kOpenEntry = {"open", "Open Pictavo", "Pictavo openen"};
+constexpr OwnEntry kQuitEntry = {"quit", "Quit", "Afsluiten"};
 
 const FollowUps* followups(shell::App& app) {
   return app.has_state<FollowUps>() ? &app.get_state<FollowUps>() : nullptr;
@@ -62,16 +46,30 @@ Settings settings_for_tray(shell::App& app) {
 
 Result<shell::Menu> make_tray_menu(shell::App& app, const Settings& settings) {
   const bool dutch = settings.language == "nl";
+  // Every item is made before any separator; then they are laid out together.
   std::vector<shell::MenuEntry> items;
-  for (const auto& entry : kEntries) {
-    std::string label = dutch ? entry.dutch : entry.english;
-    if (entry.shortcut) label += "\t" + settings.shortcuts.*entry.shortcut;
-    auto item = app.icon_menu_item(entry.id, std::move(label), true, paint_menu_icon(entry.id), std::nullopt);
+  std::vector<std::size_t> separators_after;  // positions in items
+  auto add_item = [&](std::string_view id, std::string label, bool separator_after) -> Status {
+    auto item = app.icon_menu_item(std::string(id), std::move(label), true, paint_menu_icon(id), std::nullopt);
     if (!item) return std::move(item).take_error();
+    if (separator_after) separators_after.push_back(items.size());
     items.push_back(std::move(*item));
+    return {};
+  };
+  auto add_own = [&](const OwnEntry& entry, bool separator_after) {
+    return add_item(entry.id, dutch ? entry.dutch : entry.english, separator_after);
+  };
+
+  if (auto s = add_own(kOpenEntry, true); !s) return std::move(s).take_error();
+  for (const auto& tool : kToolTable) {
+    std::string label(dutch ? tool.dutch_label : tool.english_label);
+    label += "\t" + settings.shortcuts.*tool.shortcut;
+    if (auto s = add_item(tool.id, std::move(label), tool.menu_separator_after); !s) return std::move(s).take_error();
   }
+  if (auto s = add_own(kQuitEntry, false); !s) return std::move(s).take_error();
+
   std::vector<shell::MenuEntry> separators;
-  for (std::size_t i = 0; i < kSeparatorsAfter.size(); ++i) {
+  for (std::size_t i = 0; i < separators_after.size(); ++i) {
     auto separator = app.menu_separator();
     if (!separator) return std::move(separator).take_error();
     separators.push_back(std::move(*separator));
@@ -80,7 +78,7 @@ Result<shell::Menu> make_tray_menu(shell::App& app, const Settings& settings) {
   std::size_t next_separator = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
     entries.push_back(std::move(items[i]));
-    if (next_separator < kSeparatorsAfter.size() && kSeparatorsAfter[next_separator] == i) {
+    if (next_separator < separators_after.size() && separators_after[next_separator] == i) {
       entries.push_back(std::move(separators[next_separator++]));
     }
   }
@@ -115,9 +113,9 @@ Status build_tray(shell::App& app) {
 void on_tray_menu_event(shell::App& app, const std::string& item_id) {
   if (item_id == "open") {
     show_main_window(app);
-  } else if (is_tool(item_id)) {
+  } else if (const ToolRow* tool = tool_by_id(item_id); tool && tool->captures) {
     if (auto* steps = followups(app); steps && steps->launch_tool) steps->launch_tool(app, item_id);
-  } else if (item_id == "ruler") {
+  } else if (tool) {
     if (auto* steps = followups(app); steps && steps->show_ruler) steps->show_ruler(app);
   } else if (item_id == "quit") {
     quit(app);

@@ -1,9 +1,8 @@
 #pragma once
-// The page command that changes one global shortcut.
+// Changing one global shortcut.
 #include <string>
 
 #include "base/result.h"
-#include "core/command_table.h"
 #include "core/settings.h"
 #include "shell/app.h"
 
@@ -13,7 +12,5 @@ namespace pictavo {
 // writes it, wakes the global-shortcut thread and rebuilds the tray menu. The answer is the
 // whole record, or the first check's or step's error text.
 Result<Settings> set_shortcut(shell::App& app, const std::string& action, const std::string& shortcut);
-
-void add_shortcut_commands(CommandTable& table);
 
 }  // namespace pictavo

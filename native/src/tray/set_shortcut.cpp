@@ -1,13 +1,12 @@
-#include "tray/shortcut_command.h"
+#include "tray/set_shortcut.h"
 
 #include "core/followups.h"
-#include "core/settings_commands.h"
 #include "core/settings_file.h"
 #include "core/states.h"
+#include "core/tool_table.h"
 #include "core/window_management.h"
 #include "os/hotkeys.h"
 #include "os/services.h"
-#include "tray/hotkey_bindings.h"
 #include "tray/shortcut_text.h"
 
 namespace pictavo {
@@ -24,7 +23,7 @@ void wake_hotkey_thread(shell::App& app) {
 
 Result<Settings> set_shortcut(shell::App& app, const std::string& action, const std::string& shortcut) {
   if (!is_valid_shortcut_text(shortcut)) return make_error("Use at least one modifier plus A-Z, 0-9 or F1-F12");
-  const HotkeyBinding* target = binding_for_action(action);
+  const ToolRow* target = tool_by_shortcut_key(action);
   if (target == nullptr) return make_error("Unknown shortcut action");
 
   ShortcutSettings current;
@@ -33,11 +32,9 @@ Result<Settings> set_shortcut(shell::App& app, const std::string& action, const 
     if (!lock) return std::move(lock).take_error();
     current = clone_shortcuts((*lock)->shortcuts);
   }
-  // Byte for byte, against the other six in the record's field order.
-  for (auto field : {&ShortcutSettings::region, &ShortcutSettings::fixed_region, &ShortcutSettings::window,
-                     &ShortcutSettings::fullscreen, &ShortcutSettings::color, &ShortcutSettings::magnifier,
-                     &ShortcutSettings::ruler}) {
-    if (field != target->text && current.*field == shortcut) return make_error("That shortcut is already assigned");
+  // Byte for byte, against every other action's text.
+  for (const auto& tool : kToolTable) {
+    if (&tool != target && current.*tool.shortcut == shortcut) return make_error("That shortcut is already assigned");
   }
 
   Settings stored;
@@ -45,7 +42,7 @@ Result<Settings> set_shortcut(shell::App& app, const std::string& action, const 
     auto lock = app.get_state<SettingsState>().lock_to_change();
     if (!lock) return std::move(lock).take_error();
     Settings& live = **lock;
-    live.shortcuts.*(target->text) = shortcut;
+    live.shortcuts.*(target->shortcut) = shortcut;
     if (auto saved = queue_settings_save(app, live); !saved) return std::move(saved).take_error();
     stored = clone_settings(live);
   }
@@ -57,13 +54,6 @@ Result<Settings> set_shortcut(shell::App& app, const std::string& action, const 
     }
   }
   return stored;
-}
-
-void add_shortcut_commands(CommandTable& table) {
-  table.add<std::string, std::string>("set_shortcut", {"action", "shortcut"},
-                                      [](shell::App& app, const std::string& action, const std::string& shortcut) {
-                                        return settings_answer(set_shortcut(app, action, shortcut));
-                                      });
 }
 
 }  // namespace pictavo
