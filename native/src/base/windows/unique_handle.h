@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "base/free_with.h"
+
 namespace pictavo::windows {
 
 // `Free` frees one handle; a handle equal to Handle{} is "none", and so is any handle for which
@@ -48,42 +50,18 @@ struct FreeKernelHandle {
   static bool none(HANDLE handle) { return handle == INVALID_HANDLE_VALUE; }
   bool operator()(HANDLE handle) const { return CloseHandle(handle) != 0; }
 };
-struct FreeIcon {
-  void operator()(HICON icon) const { DestroyIcon(icon); }
-};
-struct FreeBitmap {
-  void operator()(HBITMAP bitmap) const { DeleteObject(bitmap); }
-};
-struct FreeMenu {
-  void operator()(HMENU menu) const { DestroyMenu(menu); }
-};
-struct FreeWindow {
-  void operator()(HWND window) const { DestroyWindow(window); }
-};
-struct FreeLocal {
-  void operator()(HLOCAL memory) const { LocalFree(memory); }
-};
-// A device context the program created (CreateCompatibleDC).
-struct FreeDc {
-  void operator()(HDC dc) const { DeleteDC(dc); }
-};
-// The whole screen's device context (GetDC(nullptr)), released to the system.
-struct ReleaseScreenDc {
-  void operator()(HDC dc) const { ReleaseDC(nullptr, dc); }
-};
-struct FreeRegistryKey {
-  void operator()(HKEY key) const { RegCloseKey(key); }
-};
+// The whole screen's device context (GetDC(nullptr)) goes back to the system.
+inline void release_screen_dc(HDC dc) { ReleaseDC(nullptr, dc); }
 
 using UniqueKernelHandle = UniqueHandle<HANDLE, FreeKernelHandle>;
-using UniqueIcon = UniqueHandle<HICON, FreeIcon>;
-using UniqueBitmap = UniqueHandle<HBITMAP, FreeBitmap>;
-using UniqueMenu = UniqueHandle<HMENU, FreeMenu>;
-using UniqueWindow = UniqueHandle<HWND, FreeWindow>;
-using UniqueLocal = UniqueHandle<HLOCAL, FreeLocal>;
-using UniqueDc = UniqueHandle<HDC, FreeDc>;
-using UniqueScreenDc = UniqueHandle<HDC, ReleaseScreenDc>;
-using UniqueRegistryKey = UniqueHandle<HKEY, FreeRegistryKey>;
+using UniqueIcon = UniqueHandle<HICON, FreeWith<DestroyIcon>>;
+using UniqueBitmap = UniqueHandle<HBITMAP, FreeWith<DeleteObject>>;
+using UniqueMenu = UniqueHandle<HMENU, FreeWith<DestroyMenu>>;
+using UniqueWindow = UniqueHandle<HWND, FreeWith<DestroyWindow>>;
+using UniqueLocal = UniqueHandle<HLOCAL, FreeWith<LocalFree>>;
+using UniqueDc = UniqueHandle<HDC, FreeWith<DeleteDC>>;  // one the program made (CreateCompatibleDC)
+using UniqueScreenDc = UniqueHandle<HDC, FreeWith<release_screen_dc>>;
+using UniqueRegistryKey = UniqueHandle<HKEY, FreeWith<RegCloseKey>>;
 
 // CreateFileW and CreateNamedPipeW answer INVALID_HANDLE_VALUE, not null, for a failure; the
 // owner then holds null, as after every other failed call.

@@ -1,23 +1,16 @@
 #pragma once
-// Owners of what Xlib hands over to its caller: a connection, closed once, and the memory Xlib
-// allocated for a reply, freed once.
+// Owners of what Xlib hands over to its caller: a connection is closed once, and the memory of
+// a reply (a property, a window's children) freed once.
 #include <X11/Xlib.h>
 
 #include <memory>
 
+#include "base/free_with.h"
+
 namespace pictavo::x11 {
 
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
-
-struct XFreeDeleter {
-  void operator()(void* data) const {
-    if (data != nullptr) XFree(data);
-  }
-};
+using DisplayPtr = std::unique_ptr<Display, FreeWith<XCloseDisplay>>;
 template <class T>
-using XPtr = std::unique_ptr<T, XFreeDeleter>;
+using XPtr = std::unique_ptr<T, FreeWith<XFree>>;
 
 }  // namespace pictavo::x11
