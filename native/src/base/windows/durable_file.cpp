@@ -20,7 +20,7 @@ namespace {
 constexpr int kMaxSetAsideCounter = 1000;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-using windows::UniqueHandle;
+using windows::UniqueKernelHandle;
 
 Error last_error() { return make_error(system_error_text(static_cast<int>(::GetLastError()))); }
 Error error_of(DWORD code) { return make_error(system_error_text(static_cast<int>(code))); }
@@ -47,7 +47,7 @@ Target resolve_target(const fs::path& path) {
   }
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return target;
   target.through_link = true;
-  UniqueHandle file(
+  UniqueKernelHandle file(
       ::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.valid()) {
     target.error = ::GetLastError();
@@ -79,7 +79,7 @@ Status write_all(HANDLE file, std::string_view text) {
 }
 
 // Writes the temporary file completely and flushes it to disk; the caller moves or removes it.
-Status fill_temporary(UniqueHandle& file, std::string_view text) {
+Status fill_temporary(UniqueKernelHandle& file, std::string_view text) {
   if (auto written = write_all(file.get(), text); !written) return written;
   if (::FlushFileBuffers(file.get()) == 0) return last_error();
   if (!file.close()) return last_error();
@@ -97,7 +97,7 @@ FileRead read_small_file(const fs::path& path, std::size_t limit) {
   }
   read.kind = FileRead::Kind::unusable;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return read;
-  UniqueHandle file(
+  UniqueKernelHandle file(
       ::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   // Devices and pipes are no files; only what the open gave counts, the name may have changed.
   if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK) return read;
@@ -131,8 +131,8 @@ Status check_writable(const fs::path& path) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return error_of(ERROR_ACCESS_DENIED);
   }
-  UniqueHandle file(::CreateFileW(target.path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  UniqueKernelHandle file(::CreateFileW(target.path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.valid()) return last_error();
   return {};
 }
@@ -145,10 +145,10 @@ Status replace_file(const fs::path& path, std::string_view text) {
   const std::string name = utf8_from_path(target.path.filename());
 
   fs::path temporary;
-  UniqueHandle file;
+  UniqueKernelHandle file;
   for (int attempt = 0; attempt < 16 && !file.valid(); ++attempt) {
     temporary = folder / path_from_utf8(new_temporary_name(name));
-    file = UniqueHandle(
+    file = UniqueKernelHandle(
         ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid() && !is_taken(::GetLastError())) return last_error();
   }

@@ -3,21 +3,15 @@
 #include <memory>
 #include <system_error>
 
+#include "base/glib/glib_owners.h"
 #include "os/dialogs.h"
 
 namespace pictavo::os {
 
 namespace {
 
-struct ObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-using NativeDialog = std::unique_ptr<GtkFileChooserNative, ObjectUnref>;
-
-struct GFreeDeleter {
-  void operator()(gchar* text) const { g_free(text); }
-};
-using GText = std::unique_ptr<gchar, GFreeDeleter>;
+using glib::GText;
+using NativeDialog = glib::GObjectPtr<GtkFileChooserNative>;
 
 bool is_folder(const std::filesystem::path& path) {
   std::error_code error;

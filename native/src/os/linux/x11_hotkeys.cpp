@@ -23,6 +23,7 @@
 
 #include "base/os_error_text.h"
 #include "base/posix/unique_fd.h"
+#include "base/x11/x11_owners.h"
 #include "os/hotkeys.h"
 #include "os/linux/key_repeat_filter.h"
 #include "os/linux/x11_key_grabs.h"
@@ -39,10 +40,7 @@ struct WakeDirectory {
   std::map<std::uint32_t, int> wake_fds;
 };
 
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+using x11::DisplayPtr;
 
 constexpr unsigned kCoreModifiers =
     ShiftMask | LockMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask;

@@ -25,6 +25,7 @@
 #include "base/page_touch.h"
 #include "base/pixels.h"
 #include "base/x11/randr_monitors.h"
+#include "base/x11/x11_owners.h"
 
 namespace pictavo::os {
 
@@ -121,13 +122,7 @@ std::string display_name() {
 
 // ---- owned X resources ----------------------------------------------------------------------
 
-struct XFreeDeleter {
-  void operator()(void* data) const {
-    if (data != nullptr) XFree(data);
-  }
-};
-template <class T>
-using XPtr = std::unique_ptr<T, XFreeDeleter>;
+using x11::XPtr;
 
 struct ImageDeleter {
   void operator()(XImage* image) const {
@@ -245,10 +240,7 @@ struct ShmFrame {
 // ---- the connection -------------------------------------------------------------------------
 
 struct X11Screen::Connection {
-  struct DisplayCloser {
-    void operator()(Display* open) const { XCloseDisplay(open); }
-  };
-  std::unique_ptr<Display, DisplayCloser> display;
+  x11::DisplayPtr display;
   Window root = 0;
   bool has_shm = false;
   std::unique_ptr<ShmFrame> shm_frame;  // after `display`, so it is released first

@@ -5,21 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "base/glib/glib_owners.h"
 #include "os/desktop.h"
 
 namespace pictavo::os {
 
 namespace {
 
-struct ErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using GErrorPtr = std::unique_ptr<GError, ErrorFree>;
-
-struct GFreeDeleter {
-  void operator()(gchar* text) const { g_free(text); }
-};
-using GText = std::unique_ptr<gchar, GFreeDeleter>;
+using glib::GErrorPtr;
+using glib::GText;
 
 class XdgDesktop : public Desktop {
  public:

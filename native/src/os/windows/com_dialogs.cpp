@@ -6,13 +6,18 @@
 #include <string>
 #include <system_error>
 
+#include "base/windows/co_task_text.h"
+#include "base/windows/com_ptr.h"
 #include "base/windows/wide_text.h"
 #include "os/dialogs.h"
-#include "os/windows/win32_handles.h"
+#include "os/windows/com_apartment.h"
 
 namespace pictavo::os {
 
 namespace windows {
+
+using pictavo::windows::ComPtr;
+using pictavo::windows::CoTaskText;
 
 namespace {
 
@@ -40,10 +45,9 @@ std::optional<std::filesystem::path> show(IFileDialog& dialog) {
   if (FAILED(dialog.Show(nullptr))) return std::nullopt;
   ComPtr<IShellItem> chosen;
   if (FAILED(dialog.GetResult(chosen.put()))) return std::nullopt;
-  wchar_t* raw = nullptr;
-  const HRESULT named = chosen->GetDisplayName(SIGDN_FILESYSPATH, &raw);
-  CoTaskText path(raw);
-  if (FAILED(named) || path == nullptr) return std::nullopt;
+  CoTaskText path;
+  const HRESULT named = chosen->GetDisplayName(SIGDN_FILESYSPATH, path.put());
+  if (FAILED(named) || path.get() == nullptr) return std::nullopt;
   return std::filesystem::path(path.get());
 }
 

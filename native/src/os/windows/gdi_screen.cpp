@@ -10,13 +10,17 @@
 #include <vector>
 
 #include "base/pixels.h"
+#include "base/windows/unique_handle.h"
 #include "base/windows/wide_text.h"
 #include "os/screen.h"
-#include "os/windows/win32_handles.h"
 
 namespace pictavo::os {
 
 namespace windows {
+
+using pictavo::windows::UniqueBitmap;
+using pictavo::windows::UniqueDc;
+using pictavo::windows::UniqueScreenDc;
 
 namespace {
 
@@ -108,10 +112,10 @@ class GdiScreen : public Screen {
     const int width = static_cast<int>(wide);
     const int height = static_cast<int>(high);
 
-    ScreenDc screen(GetDC(nullptr));
-    if (!screen) return make_error("Could not access the display");
-    MemoryDc memory(CreateCompatibleDC(screen.get()));
-    if (!memory) return make_error("Could not create a capture buffer");
+    UniqueScreenDc screen(GetDC(nullptr));
+    if (!screen.valid()) return make_error("Could not access the display");
+    UniqueDc memory(CreateCompatibleDC(screen.get()));
+    if (!memory.valid()) return make_error("Could not create a capture buffer");
 
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -121,8 +125,8 @@ class GdiScreen : public Screen {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    GdiBitmap section(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!section) return make_error("Could not create bitmap: " + hresult_error_text(GetLastError()));
+    UniqueBitmap section(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!section.valid()) return make_error("Could not create bitmap: " + hresult_error_text(GetLastError()));
 
     Selection selected(memory.get(), section.get());
     if (!BitBlt(memory.get(), 0, 0, width, height, screen.get(), area.left, area.top, SRCCOPY | CAPTUREBLT)) {

@@ -10,13 +10,15 @@
 #include <string>
 
 #include "base/os_error_text.h"
+#include "base/windows/unique_handle.h"
 #include "base/windows/wide_text.h"
 #include "os/tray_icon_settings.h"
-#include "os/windows/win32_handles.h"
 
 namespace pictavo::os {
 
 namespace windows {
+
+using pictavo::windows::UniqueRegistryKey;
 
 namespace {
 
@@ -44,7 +46,7 @@ std::wstring with_known_folder(std::wstring path) {
 
 class NotifyIconEntry : public TrayIconEntry {
  public:
-  explicit NotifyIconEntry(RegistryKey key) : key_(std::move(key)) {}
+  explicit NotifyIconEntry(UniqueRegistryKey key) : key_(std::move(key)) {}
 
   std::optional<std::string> executable_path() override {
     std::wstring text(MAX_PATH, L'\0');
@@ -74,12 +76,12 @@ class NotifyIconEntry : public TrayIconEntry {
   }
 
  private:
-  RegistryKey key_;
+  UniqueRegistryKey key_;
 };
 
 class NotifyIconEntries : public TrayIconEntries {
  public:
-  explicit NotifyIconEntries(RegistryKey key) : key_(std::move(key)) {}
+  explicit NotifyIconEntries(UniqueRegistryKey key) : key_(std::move(key)) {}
 
   At entry_at(std::size_t index) override {
     wchar_t name[256];  // a key name has at most 255 units
@@ -90,11 +92,11 @@ class NotifyIconEntries : public TrayIconEntries {
     if (listed != ERROR_SUCCESS) return At{false, nullptr};
     HKEY raw = nullptr;
     if (RegOpenKeyExW(key_.get(), name, 0, kAccess, &raw) != ERROR_SUCCESS) return At{false, nullptr};
-    return At{false, std::make_unique<NotifyIconEntry>(RegistryKey(raw))};
+    return At{false, std::make_unique<NotifyIconEntry>(UniqueRegistryKey(raw))};
   }
 
  private:
-  RegistryKey key_;
+  UniqueRegistryKey key_;
 };
 
 class NotifyIconSettings : public TrayIconSettings {
@@ -103,7 +105,7 @@ class NotifyIconSettings : public TrayIconSettings {
     HKEY raw = nullptr;
     const LSTATUS opened = RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, kAccess, &raw);
     if (opened != ERROR_SUCCESS) return make_error(system_error_text(static_cast<int>(opened)));
-    return std::unique_ptr<TrayIconEntries>(std::make_unique<NotifyIconEntries>(RegistryKey(raw)));
+    return std::unique_ptr<TrayIconEntries>(std::make_unique<NotifyIconEntries>(UniqueRegistryKey(raw)));
   }
 };
 

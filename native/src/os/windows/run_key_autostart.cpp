@@ -4,14 +4,16 @@
 #include <string>
 
 #include "base/os_error_text.h"
+#include "base/windows/unique_handle.h"
 #include "base/windows/wide_text.h"
 #include "os/autostart.h"
 #include "os/windows/command_line.h"
-#include "os/windows/win32_handles.h"
 
 namespace pictavo::os {
 
 namespace windows {
+
+using pictavo::windows::UniqueRegistryKey;
 
 namespace {
 
@@ -51,12 +53,12 @@ class RunKeyAutostart : public Autostart {
   }
 
  private:
-  static Result<RegistryKey> open_run_key() {
+  static Result<UniqueRegistryKey> open_run_key() {
     HKEY raw = nullptr;
     const LSTATUS opened = RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                                            KEY_ALL_ACCESS, nullptr, &raw, nullptr);
     if (opened != ERROR_SUCCESS) return make_error(system_error_text(static_cast<int>(opened)));
-    return RegistryKey(raw);
+    return UniqueRegistryKey(raw);
   }
 
   std::wstring name_;

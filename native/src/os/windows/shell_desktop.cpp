@@ -9,22 +9,24 @@
 #include <system_error>
 
 #include "base/os_error_text.h"
+#include "base/windows/co_task_text.h"
 #include "os/desktop.h"
-#include "os/windows/win32_handles.h"
+#include "os/windows/com_apartment.h"
 
 namespace pictavo::os {
 
 namespace windows {
+
+using pictavo::windows::CoTaskText;
 
 namespace {
 
 class ShellDesktop : public Desktop {
  public:
   std::optional<std::filesystem::path> pictures_folder() override {
-    wchar_t* raw = nullptr;
-    const HRESULT found = SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_DEFAULT, nullptr, &raw);
-    CoTaskText path(raw);  // owned even when the call fails
-    if (FAILED(found) || path == nullptr || *path == L'\0') return std::nullopt;
+    CoTaskText path;  // owned even when the call fails
+    const HRESULT found = SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_DEFAULT, nullptr, path.put());
+    if (FAILED(found) || path.view().empty()) return std::nullopt;
     return std::filesystem::path(path.get());
   }
 

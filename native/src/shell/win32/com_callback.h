@@ -10,8 +10,8 @@
 #include <functional>
 #include <utility>
 
+#include "base/windows/com_ptr.h"
 #include "shell/win32/com_object.h"
-#include "shell/win32/com_ptr.h"
 
 namespace pictavo::shell::win32 {
 
@@ -20,7 +20,9 @@ class ComCallback final : public ComObject<Interface> {
  public:
   using Body = std::function<HRESULT(Args...)>;
 
-  static ComPtr<Interface> make(Body body) { return ComPtr<Interface>::adopt(new ComCallback(std::move(body))); }
+  static windows::ComPtr<Interface> make(Body body) {
+    return windows::ComPtr<Interface>::adopt(new ComCallback(std::move(body)));
+  }
 
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
     try {

@@ -7,6 +7,9 @@
 #include "shell/win32/com_object.h"
 
 namespace pictavo::shell::win32 {
+using pictavo::windows::ComPtr;
+using pictavo::windows::UniqueKernelHandle;
+
 namespace {
 
 class FileStream final : public ComObject<IStream> {

@@ -5,12 +5,12 @@
 #include <objidl.h>
 #include <windows.h>
 
-#include "shell/win32/com_ptr.h"
-#include "shell/win32/win32_handles.h"
+#include "base/windows/com_ptr.h"
+#include "base/windows/unique_handle.h"
 
 namespace pictavo::shell::win32 {
 
 // Takes the handle; empty when its size cannot be read.
-ComPtr<IStream> stream_over_file(UniqueKernelHandle file);
+windows::ComPtr<IStream> stream_over_file(windows::UniqueKernelHandle file);
 
 }  // namespace pictavo::shell::win32

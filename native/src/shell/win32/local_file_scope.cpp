@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "base/utf8_path.h"
+#include "base/windows/unique_handle.h"
 #include "base/windows/wide_text.h"
-#include "shell/win32/win32_handles.h"
 
 namespace pictavo::shell::win32 {
+using pictavo::windows::file_handle;
+using pictavo::windows::UniqueKernelHandle;
+
 namespace {
 
 // Windows separates at a backslash as at a slash: "frames%5C..%5C.." must not pass as one name.

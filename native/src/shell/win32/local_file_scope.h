@@ -7,16 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/windows/unique_handle.h"
 #include "shell/protocol/local_file_path.h"
-#include "shell/win32/win32_handles.h"
 
 namespace pictavo::shell::win32 {
 
 using protocol::LocalFileRefusal;
 
 struct LocalFile {
-  UniqueKernelHandle file;  // the checked handle, open for reading; set when allowed
-  std::string name;         // the last path component, for the content type
+  windows::UniqueKernelHandle file;  // the checked handle, open for reading; set when allowed
+  std::string name;                  // the last path component, for the content type
   bool allowed = false;
   LocalFileRefusal refusal = LocalFileRefusal::outside_scope;
 };

@@ -7,14 +7,17 @@
 
 #include <algorithm>
 
+#include "base/windows/unique_handle.h"
 #include "base/windows/wide_text.h"
 #include "shell/win32/popup_menu.h"
 #include "shell/win32/tray_icon_events.h"
 #include "shell/win32/tray_pictures.h"
 #include "shell/win32/win32_error.h"
-#include "shell/win32/win32_handles.h"
 
 namespace pictavo::shell::win32 {
+using pictavo::windows::UniqueIcon;
+using pictavo::windows::UniqueWindow;
+
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"PictavoNotifyIcon";

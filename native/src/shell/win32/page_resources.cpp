@@ -7,6 +7,7 @@
 #include "shell/win32/page_origins.h"
 
 namespace pictavo::shell::win32 {
+using pictavo::windows::ComPtr;
 
 std::optional<ResourceAnswer> answer_resource(std::string_view uri, const PageSet& pages,
                                               const Result<std::filesystem::path>& cache_folder) {

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "base/windows/com_ptr.h"
 #include "shell/app_config.h"
 #include "shell/protocol/page_responses.h"
-#include "shell/win32/com_ptr.h"
 
 namespace pictavo::shell::win32 {
 
@@ -19,7 +19,7 @@ struct ResourceAnswer {
   bool cross_origin = false;
   // A local file's content, read from its checked handle as the view asks for it; the body
   // is then empty.
-  ComPtr<IStream> file;
+  windows::ComPtr<IStream> file;
 };
 
 // Nothing for a URI outside both origins (the view then goes on without us). `cache_folder`

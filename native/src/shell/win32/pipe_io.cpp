@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "shell/win32/win32_handles.h"
+#include "base/windows/unique_handle.h"
 
 namespace pictavo::shell::win32 {
+using pictavo::windows::UniqueKernelHandle;
+
 namespace {
 
 // Ends one overlapped operation: its result, or a cancelled one once the system lets go of it.

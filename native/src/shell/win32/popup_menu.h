@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/windows/unique_handle.h"
 #include "shell/tray.h"
-#include "shell/win32/win32_handles.h"
 
 namespace pictavo::shell::win32 {
 
@@ -26,8 +26,8 @@ class PopupMenu {
     bool enabled = true;
   };
 
-  UniqueMenu menu_;
-  std::vector<UniqueBitmap> bitmaps_;
+  windows::UniqueMenu menu_;
+  std::vector<windows::UniqueBitmap> bitmaps_;
   std::vector<Command> commands_;  // command = index + 1; 0 is "nothing chosen"
 };
 

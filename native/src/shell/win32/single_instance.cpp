@@ -6,13 +6,16 @@
 #include <cstdio>
 #include <thread>
 
+#include "base/windows/unique_handle.h"
 #include "shell/win32/pipe_io.h"
 #include "shell/win32/second_start_message.h"
 #include "shell/win32/user_identity.h"
 #include "shell/win32/win32_error.h"
-#include "shell/win32/win32_handles.h"
 
 namespace pictavo::shell::win32 {
+using pictavo::windows::file_handle;
+using pictavo::windows::UniqueKernelHandle;
+
 namespace {
 
 constexpr std::size_t kMaxMessage = 1 << 16;

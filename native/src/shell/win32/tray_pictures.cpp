@@ -7,6 +7,9 @@
 #include "shell/win32/win32_error.h"
 
 namespace pictavo::shell::win32 {
+using pictavo::windows::UniqueBitmap;
+using pictavo::windows::UniqueIcon;
+
 namespace {
 
 Result<UniqueBitmap> dib_section(const RgbaImage& picture, bool premultiply) {

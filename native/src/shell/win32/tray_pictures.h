@@ -4,12 +4,12 @@
 // whose colour bitmap keeps straight alpha (what icons carry) beside a mask of its clear pixels.
 #include "base/result.h"
 #include "base/rgba_image.h"
-#include "shell/win32/win32_handles.h"
+#include "base/windows/unique_handle.h"
 
 namespace pictavo::shell::win32 {
 
-Result<UniqueBitmap> premultiplied_bitmap(const RgbaImage& picture);
-Result<UniqueIcon> icon_from_picture(const RgbaImage& picture);
+Result<windows::UniqueBitmap> premultiplied_bitmap(const RgbaImage& picture);
+Result<windows::UniqueIcon> icon_from_picture(const RgbaImage& picture);
 
 // The check both take: a size and the bytes that fill it.
 bool whole_picture(const RgbaImage& picture);

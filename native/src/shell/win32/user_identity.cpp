@@ -7,6 +7,9 @@
 #include "shell/win32/win32_error.h"
 
 namespace pictavo::shell::win32 {
+using pictavo::windows::UniqueKernelHandle;
+using pictavo::windows::UniqueLocal;
+
 namespace {
 
 // The TOKEN_USER of a process's token, in a buffer that holds its SID too.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/result.h"
-#include "shell/win32/win32_handles.h"
+#include "base/windows/unique_handle.h"
 
 namespace pictavo::shell::win32 {
 
@@ -17,7 +17,7 @@ bool runs_as_this_user(DWORD process_id);
 
 // Security attributes granting this user alone full access; `descriptor` owns their memory.
 struct UserOnlySecurity {
-  UniqueLocal descriptor;
+  windows::UniqueLocal descriptor;
   SECURITY_ATTRIBUTES attributes{};
 };
 Result<UserOnlySecurity> this_user_only_security();

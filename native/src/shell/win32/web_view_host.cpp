@@ -8,10 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/windows/co_task_text.h"
 #include "base/windows/wide_text.h"
 #include "shell/protocol/app_start.h"
 #include "shell/protocol/page_script.h"
-#include "shell/win32/co_task_text.h"
 #include "shell/win32/com_callback.h"
 #include "shell/win32/page_bridge.h"
 #include "shell/win32/page_origins.h"
@@ -22,6 +22,9 @@
 #include "shell/win32/win32_shell_window.h"
 
 namespace pictavo::shell::win32 {
+using pictavo::windows::ComPtr;
+using pictavo::windows::CoTaskText;
+
 namespace {
 
 using ControllerCallback = ComCallback<webview2::ControllerCompletedHandler, HRESULT, webview2::Controller*>;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "shell/win32/com_ptr.h"
+#include "base/windows/com_ptr.h"
 #include "shell/win32/webview2_api.h"
 #include "shell/window_options.h"
 
@@ -56,8 +56,8 @@ class WebViewHost : public std::enable_shared_from_this<WebViewHost> {
   std::weak_ptr<Win32ShellWindow> window_;
   WindowSpec spec_;
   bool over_backdrop_ = false;
-  ComPtr<webview2::Controller> controller_;
-  ComPtr<webview2::WebView> view_;
+  windows::ComPtr<webview2::Controller> controller_;
+  windows::ComPtr<webview2::WebView> view_;
   RECT bounds_{};
   bool visible_ = false;
   bool closed_ = false;

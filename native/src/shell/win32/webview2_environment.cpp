@@ -9,6 +9,8 @@
 #include "shell/win32/win32_error.h"
 
 namespace pictavo::shell::win32 {
+using pictavo::windows::ComPtr;
+
 namespace {
 
 using EnvironmentCallback = ComCallback<webview2::EnvironmentCompletedHandler, HRESULT, webview2::Environment*>;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "shell/win32/com_ptr.h"
+#include "base/windows/com_ptr.h"
 #include "shell/win32/webview2_api.h"
 #include "shell/win32/webview2_runtime.h"
 
@@ -21,7 +21,8 @@ class WebViewEnvironment {
  public:
   WebViewEnvironment() = default;
   // An environment made some other way, held as it is.
-  explicit WebViewEnvironment(ComPtr<webview2::Environment> environment) : environment_(std::move(environment)) {}
+  explicit WebViewEnvironment(windows::ComPtr<webview2::Environment> environment)
+      : environment_(std::move(environment)) {}
   WebViewEnvironment(const WebViewEnvironment&) = delete;
   WebViewEnvironment& operator=(const WebViewEnvironment&) = delete;
   WebViewEnvironment(WebViewEnvironment&& other) noexcept;
@@ -38,7 +39,7 @@ class WebViewEnvironment {
 
  private:
   HMODULE loader_ = nullptr;
-  ComPtr<webview2::Environment> environment_;
+  windows::ComPtr<webview2::Environment> environment_;
 };
 
 }  // namespace pictavo::shell::win32

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "base/windows/unique_handle.h"
 #include "shell/app.h"
 #include "shell/app_config.h"
 #include "shell/shell_builder.h"
@@ -17,7 +18,6 @@
 #include "shell/win32/single_instance.h"
 #include "shell/win32/ui_thread.h"
 #include "shell/win32/webview2_environment.h"
-#include "shell/win32/win32_handles.h"
 
 namespace pictavo::shell::win32 {
 
@@ -67,7 +67,7 @@ class Win32ShellApp : public App {
   UiThread ui_;
   JobPool jobs_{64};
   WebViewEnvironment environment_;
-  UniqueIcon icon_;
+  windows::UniqueIcon icon_;
   std::unique_ptr<InstanceGuard> guard_;
   std::atomic<int> exit_code_{0};
 

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "base/utf8_path.h"
+#include "base/windows/com_ptr.h"
 #include "base/windows/wide_text.h"
-#include "shell/win32/com_ptr.h"
 #include "shell/win32/monitor_dpi.h"
 #include "shell/win32/web_view_host.h"
 #include "shell/win32/win32_error.h"
@@ -20,6 +20,8 @@
 #include "shell/win32/window_backdrop.h"
 
 namespace pictavo::shell::win32 {
+using pictavo::windows::ComPtr;
+
 namespace {
 
 Error gone_error() { return make_error("The window has been closed"); }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/win32/win32_handles.h"
+#include "base/windows/unique_handle.h"
 #include "shell/win32/window_frame.h"
 #include "shell/window.h"
 #include "shell/window_options.h"
@@ -88,7 +88,7 @@ class Win32ShellWindow : public Window, public std::enable_shared_from_this<Win3
   std::optional<LogicalSize> min_inner_;
   HWND window_ = nullptr;
   HBRUSH background_ = nullptr;
-  UniqueBitmap backdrop_;
+  windows::UniqueBitmap backdrop_;
   std::shared_ptr<WebViewHost> host_;
   std::vector<WindowListener> listeners_;
 };

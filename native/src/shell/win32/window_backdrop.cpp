@@ -5,6 +5,8 @@
 #include "base/swizzle.h"
 
 namespace pictavo::shell::win32 {
+using pictavo::windows::UniqueBitmap;
+using pictavo::windows::UniqueDc;
 
 UniqueBitmap backdrop_bitmap(const RgbaImage& image) {
   const std::size_t count = static_cast<std::size_t>(image.width) * image.height;

@@ -5,12 +5,12 @@
 #include <windows.h>
 
 #include "base/rgba_image.h"
-#include "shell/win32/win32_handles.h"
+#include "base/windows/unique_handle.h"
 
 namespace pictavo::shell::win32 {
 
 // The image as a device-independent bitmap; empty when it cannot be made.
-UniqueBitmap backdrop_bitmap(const RgbaImage& image);
+windows::UniqueBitmap backdrop_bitmap(const RgbaImage& image);
 
 // Paints the bitmap pixel for pixel from the client area's top-left corner; what it does not
 // cover is left as it was.

@@ -47,7 +47,7 @@ TEST(DurableWrite, KeepsTheOldFileWhenTheReplacementFails) {
   ASSERT_TRUE(replace_file(file, "old").ok());
   {
     // Another program holds the file open without letting it be deleted or renamed over.
-    windows::UniqueHandle holder(
+    windows::UniqueKernelHandle holder(
         ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(holder.valid());
     Status replaced = replace_file(file, "new");

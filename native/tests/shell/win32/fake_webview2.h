@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "base/windows/com_ptr.h"
 #include "base/windows/wide_text.h"
 #include "shell/win32/com_object.h"
-#include "shell/win32/com_ptr.h"
 #include "shell/win32/webview2_api.h"
 
 namespace pictavo::shell::win32::testing {
+using pictavo::windows::ComPtr;
 
 #define PICTAVO_FAKE_SLOT(n) \
   HRESULT STDMETHODCALLTYPE unused_##n() override { return E_NOTIMPL; }

@@ -14,12 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "base/windows/unique_handle.h"
 #include "base/windows/wide_text.h"
 #include "import_hook.h"
 #include "shell/win32/second_start_message.h"
-#include "shell/win32/win32_handles.h"
 
 namespace pictavo::shell::win32 {
+using pictavo::windows::UniqueKernelHandle;
+
 namespace {
 
 using namespace std::chrono_literals;

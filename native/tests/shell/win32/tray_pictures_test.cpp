@@ -6,6 +6,8 @@
 #include <vector>
 
 namespace pictavo::shell::win32 {
+using pictavo::windows::UniqueBitmap;
+
 namespace {
 
 // Four pixels: opaque, half, clear and a quarter alpha, each with distinct channels.

@@ -15,6 +15,8 @@
 #include "ui_wait.h"
 
 namespace pictavo::shell::win32 {
+using pictavo::windows::ComPtr;
+
 namespace {
 
 using testing::FakeEnvironment;

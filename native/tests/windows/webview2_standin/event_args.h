@@ -4,14 +4,14 @@
 // what the host set on it for the stand-in to read once the handler has returned.
 #include <string>
 
+#include "base/windows/com_ptr.h"
 #include "com_object.h"
-#include "shell/win32/com_ptr.h"
 #include "shell/win32/webview2_api.h"
 
 namespace pictavo::webview2_standin {
 
 namespace api = shell::win32::webview2;
-using shell::win32::ComPtr;
+using windows::ComPtr;
 
 class Request final : public ComObject<api::WebResourceRequest> {
  public:

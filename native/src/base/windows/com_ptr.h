@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace pictavo::shell::win32 {
+namespace pictavo::windows {
 
 template <class T>
 class ComPtr {
@@ -54,4 +54,4 @@ class ComPtr {
   T* object_ = nullptr;
 };
 
-}  // namespace pictavo::shell::win32
+}  // namespace pictavo::windows

@@ -1,3 +1,4 @@
+// The bundle of the platform's services; each service is made by the backend the build chose.
 #include "os/autostart.h"
 #include "os/desktop.h"
 #include "os/dialogs.h"

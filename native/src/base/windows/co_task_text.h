@@ -1,10 +1,11 @@
 #pragma once
-// A string the callee allocated with CoTaskMemAlloc (WebView2's out parameters), freed once.
+// A string the callee allocated with CoTaskMemAlloc (the shell's and WebView2's out parameters),
+// freed once.
 #include <objbase.h>
 
 #include <string_view>
 
-namespace pictavo::shell::win32 {
+namespace pictavo::windows {
 
 class CoTaskText {
  public:
@@ -13,15 +14,17 @@ class CoTaskText {
   CoTaskText& operator=(const CoTaskText&) = delete;
   ~CoTaskText() { CoTaskMemFree(text_); }
 
+  // For out parameters: frees what is held first. A call that fails may still have filled it.
   LPWSTR* put() {
     CoTaskMemFree(text_);
     text_ = nullptr;
     return &text_;
   }
+  const wchar_t* get() const { return text_; }
   std::wstring_view view() const { return text_ ? std::wstring_view(text_) : std::wstring_view(); }
 
  private:
   LPWSTR text_ = nullptr;
 };
 
-}  // namespace pictavo::shell::win32
+}  // namespace pictavo::windows
