@@ -71,7 +71,8 @@ void add_capture_commands(CommandTable& table) {
   using shell::App;
   using Text = std::string;
 
-  table.add<Text>("start_tool", {"mode"}, [](App& app, const Text& mode) { return null_answer(start_tool(app, mode)); });
+  table.add<Text>("start_tool", {"mode"},
+                  [](App& app, const Text& mode) { return null_answer(start_tool(app, mode)); });
   table.add<>("get_capture", {}, [](App& app) { return capture_answer(get_capture(app)); });
   table.add<RegionRect>("complete_region", {"rect"},
                         [](App& app, const RegionRect& rect) { return null_answer(complete_region(app, rect)); });

@@ -65,11 +65,12 @@ TEST(GetCaptureCommand, WritesTheKeysInPageOrder) {
     auto lock = f.app.get_state<CaptureState>().lock_to_change();
     **lock = std::move(capture);
   }
-  EXPECT_EQ(call(f, "get_capture", "{}"),
-            answered("{\"imagePath\":\"/cache/frames/capture-1-2.bmp\",\"width\":1280,\"height\":1024,\"screenX\":-1280,"
-                     "\"screenY\":-56,\"selectionWidth\":5000,\"selectionHeight\":7,\"language\":\"NL\",\"windows\":["
-                     "{\"x\":1,\"y\":2,\"width\":300,\"height\":400,\"title\":\"Caf\xc3\xa9 \\\"menu\\\"\"},"
-                     "{\"x\":0,\"y\":0,\"width\":40,\"height\":40,\"title\":\"bad \xef\xbf\xbd byte\"}]}"));
+  const std::string expected =
+      "{\"imagePath\":\"/cache/frames/capture-1-2.bmp\",\"width\":1280,\"height\":1024,\"screenX\":-1280,"
+      "\"screenY\":-56,\"selectionWidth\":5000,\"selectionHeight\":7,\"language\":\"NL\",\"windows\":["
+      "{\"x\":1,\"y\":2,\"width\":300,\"height\":400,\"title\":\"Caf\xc3\xa9 \\\"menu\\\"\"},"
+      "{\"x\":0,\"y\":0,\"width\":40,\"height\":40,\"title\":\"bad \xef\xbf\xbd byte\"}]}";
+  EXPECT_EQ(call(f, "get_capture", "{}"), answered(expected));
   f.break_lock<CaptureState>();
   EXPECT_EQ(call(f, "get_capture", "{}"), refused("Capture is locked"));
 }

@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/settings_json.h"
-#include "ruler/ruler_jobs.h"
 #include "ruler/ruler_fixture.h"
+#include "ruler/ruler_jobs.h"
 #include "ruler/ruler_windows.h"
 
 namespace pictavo {
