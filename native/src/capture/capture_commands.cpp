@@ -1,5 +1,6 @@
 #include "capture/capture_commands.h"
 
+#include <cstdint>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -29,13 +30,19 @@ Json window_json(const WindowRect& window) {
   return out;
 }
 
+// Both pages' answers open with the image they show.
+Json image_json(const std::filesystem::path& image_path, std::uint32_t width, std::uint32_t height) {
+  Json info;
+  info["imagePath"] = utf8_from_path(image_path);
+  info["width"] = width;
+  info["height"] = height;
+  return info;
+}
+
 Result<JsonText> capture_answer(Result<CaptureInfo> read) {
   if (!read) return std::move(read).take_error();
   const CaptureInfo& capture = *read;
-  Json info;
-  info["imagePath"] = utf8_from_path(capture.image_path);
-  info["width"] = capture.width;
-  info["height"] = capture.height;
+  Json info = image_json(capture.image_path, capture.width, capture.height);
   info["screenX"] = capture.screen_x;
   info["screenY"] = capture.screen_y;
   info["selectionWidth"] = capture.selection_width;
@@ -50,10 +57,7 @@ Result<JsonText> capture_answer(Result<CaptureInfo> read) {
 Result<JsonText> preview_answer(Result<PreviewInfo> read) {
   if (!read) return std::move(read).take_error();
   const PreviewInfo& preview = *read;
-  Json info;
-  info["imagePath"] = utf8_from_path(preview.image_path);
-  info["width"] = preview.width;
-  info["height"] = preview.height;
+  Json info = image_json(preview.image_path, preview.width, preview.height);
   info["format"] = preview.format;
   info["saveDirectory"] = utf8_from_path(preview.save_directory);
   info["language"] = preview.language;
