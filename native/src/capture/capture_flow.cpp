@@ -124,10 +124,10 @@ Status freeze_behind_overlay(shell::App& app, const std::string& tool, FrozenMon
 
 }  // namespace
 
-Result<JsonText> start_tool(shell::App& app, const std::string& mode) {
+Status start_tool(shell::App& app, const std::string& mode) {
   if (!is_tool_name(mode)) return make_error("Unknown tool");
   launch_tool(app, mode);
-  return json_null();
+  return {};
 }
 
 void launch_tool(shell::App& app, std::string tool) {

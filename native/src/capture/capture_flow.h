@@ -5,13 +5,12 @@
 #include <string>
 
 #include "base/result.h"
-#include "core/command_table.h"
 #include "shell/app.h"
 
 namespace pictavo {
 
-// The page command: "Unknown tool" for anything but the six tools, otherwise null at once.
-Result<JsonText> start_tool(shell::App& app, const std::string& mode);
+// The page command: "Unknown tool" for anything but the six tools, otherwise done at once.
+Status start_tool(shell::App& app, const std::string& mode);
 
 // Starts the capture job for the tool, detached.
 void launch_tool(shell::App& app, std::string tool);

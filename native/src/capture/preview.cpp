@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include <nlohmann/json.hpp>
-
-#include "base/utf8_path.h"
 #include "capture/capture_states.h"
 #include "capture/frame_files.h"
 #include "capture/save_folder.h"
@@ -149,17 +146,15 @@ Status open_preview_window(shell::App& app) {
   return {};
 }
 
-Result<JsonText> get_preview(shell::App& app) {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::filesystem::path image_path;
+Result<PreviewInfo> get_preview(shell::App& app) {
+  PreviewInfo info;
   {
     auto preview = app.get_state<PreviewState>().lock_to_read();
     if (!preview) return std::move(preview).take_error();
     if (!**preview) return make_error("There is no capture yet");
-    width = (**preview)->image.width;
-    height = (**preview)->image.height;
-    image_path = (**preview)->image_path;
+    info.width = (**preview)->image.width;
+    info.height = (**preview)->image.height;
+    info.image_path = (**preview)->image_path;
   }
   Settings settings;
   {
@@ -167,16 +162,12 @@ Result<JsonText> get_preview(shell::App& app) {
     if (!live) return std::move(live).take_error();
     settings = clone_settings(**live);
   }
-  nlohmann::ordered_json info;
-  info["imagePath"] = utf8_from_path(image_path);
-  info["width"] = width;
-  info["height"] = height;
-  info["format"] = settings.format;
-  info["saveDirectory"] = utf8_from_path(save_directory(settings, app.get_state<os::Services>().desktop()));
-  info["language"] = settings.language;
+  info.format = settings.format;
+  info.save_directory = save_directory(settings, app.get_state<os::Services>().desktop());
+  info.language = settings.language;
   // Only the preview page asks, and it shows this file from now on, not an earlier one.
-  let_go_on_worker(app, app.get_state<PreviewState>().loadable.answered(image_path));
-  return JsonText{info.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)};
+  let_go_on_worker(app, app.get_state<PreviewState>().loadable.answered(info.image_path));
+  return info;
 }
 
 }  // namespace pictavo

@@ -1,11 +1,13 @@
 #pragma once
 // The finished capture waiting to be saved: its PNG in the frames folder, the "preview"
 // window that shows it and the command that describes it to that page.
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "base/result.h"
 #include "base/rgba_image.h"
-#include "core/command_table.h"
 #include "os/screen.h"
 #include "shell/app.h"
 
@@ -24,6 +26,16 @@ Status store_preview(shell::App& app, RgbaImage image, std::filesystem::path ima
 // focuses the open one (moved over to that monitor when it lies on another).
 Status open_preview_window(shell::App& app);
 
-Result<JsonText> get_preview(shell::App& app);
+// What the preview page shows: the record with the live settings.
+struct PreviewInfo {
+  std::filesystem::path image_path;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::string format;
+  std::filesystem::path save_directory;
+  std::string language;
+};
+
+Result<PreviewInfo> get_preview(shell::App& app);
 
 }  // namespace pictavo

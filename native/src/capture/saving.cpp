@@ -56,7 +56,7 @@ bool is_dutch(const Settings& settings) { return settings.language == "nl"; }
 
 }  // namespace
 
-Result<JsonText> save_preview(shell::App& app, const std::string& format, bool save_as) {
+Result<std::filesystem::path> save_preview(shell::App& app, const std::string& format, bool save_as) {
   auto normalized = normalize_format(format);
   if (!normalized) return std::move(normalized).take_error();
   const std::string& name = *normalized;
@@ -113,10 +113,10 @@ Result<JsonText> save_preview(shell::App& app, const std::string& format, bool s
     }
     if (Status saved = queue_settings_save(app, **live); !saved) return std::move(saved).take_error();
   }
-  return json_string(utf8_from_path(target));
+  return target;
 }
 
-Result<JsonText> choose_save_directory(shell::App& app) {
+Result<std::filesystem::path> choose_save_directory(shell::App& app) {
   auto settings = copy_settings(app);
   if (!settings) return std::move(settings).take_error();
   auto& services = app.get_state<os::Services>();
@@ -132,10 +132,10 @@ Result<JsonText> choose_save_directory(shell::App& app) {
     (*live)->last_save_dir = utf8_from_path(*chosen);
     if (Status saved = queue_settings_save(app, **live); !saved) return std::move(saved).take_error();
   }
-  return json_string(utf8_from_path(*chosen));
+  return *chosen;
 }
 
-Result<JsonText> open_save_folder(shell::App& app) {
+Status open_save_folder(shell::App& app) {
   auto settings = copy_settings(app);
   if (!settings) return std::move(settings).take_error();
   auto& services = app.get_state<os::Services>();
@@ -143,8 +143,7 @@ Result<JsonText> open_save_folder(shell::App& app) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) return make_error(io_error_text(error));
-  if (Status opened = services.desktop().open_folder(folder); !opened) return std::move(opened).take_error();
-  return json_null();
+  return services.desktop().open_folder(folder);
 }
 
 }  // namespace pictavo

@@ -5,10 +5,7 @@
 #include <limits>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
 #include "base/pixels.h"
-#include "base/utf8_path.h"
 #include "capture/overlay_window.h"
 #include "capture/preview.h"
 #include "capture/sound_choice.h"
@@ -20,8 +17,6 @@ namespace pictavo {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 // A pause, not a wait for an event: the page reads the command's answer before its overlay
 // is asked to close, and the shell reports no delivered answer to wait for.
 constexpr auto kFinishDelay = std::chrono::milliseconds(30);
@@ -29,22 +24,6 @@ constexpr auto kFinishDelay = std::chrono::milliseconds(30);
 std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
   std::uint32_t sum = a + b;
   return sum < a ? std::numeric_limits<std::uint32_t>::max() : sum;
-}
-
-Json serialize_window_rect(const WindowRect& window) {
-  Json out;
-  out["x"] = window.x;
-  out["y"] = window.y;
-  out["width"] = window.width;
-  out["height"] = window.height;
-  out["title"] = window.title;
-  return out;
-}
-
-Json write_capture_windows(const std::vector<WindowRect>& windows) {
-  Json out = Json::array();
-  for (const auto& window : windows) out.push_back(serialize_window_rect(window));
-  return out;
 }
 
 // The selection out of the frozen monitor, checked against its size.
@@ -59,23 +38,23 @@ Result<RgbaImage> crop_selection(const Capture& capture, const RegionRect& rect)
   return crop_rgba(image, rect.x, rect.y, rect.width, rect.height);
 }
 
-}  // namespace
-
-std::string serialize_capture_info(const Capture& capture, const Settings& settings) {
-  Json info;
-  info["imagePath"] = utf8_from_path(capture.image_path);
-  info["width"] = capture.image ? capture.image->width : 0;
-  info["height"] = capture.image ? capture.image->height : 0;
-  info["screenX"] = capture.screen_x;
-  info["screenY"] = capture.screen_y;
-  info["selectionWidth"] = settings.selection_width;
-  info["selectionHeight"] = settings.selection_height;
-  info["language"] = settings.language;
-  info["windows"] = write_capture_windows(capture.windows);
-  return info.dump(-1, ' ', false, Json::error_handler_t::replace);
+CaptureInfo capture_info(const Capture& capture, const Settings& settings) {
+  return CaptureInfo{
+      .image_path = capture.image_path,
+      .width = capture.image ? capture.image->width : 0,
+      .height = capture.image ? capture.image->height : 0,
+      .screen_x = capture.screen_x,
+      .screen_y = capture.screen_y,
+      .selection_width = settings.selection_width,
+      .selection_height = settings.selection_height,
+      .language = settings.language,
+      .windows = capture.windows,
+  };
 }
 
-Result<JsonText> get_capture(shell::App& app) {
+}  // namespace
+
+Result<CaptureInfo> get_capture(shell::App& app) {
   // The capture of the overlay that asks may still be on its way to the frame file.
   if (Status stored = app.get_state<CaptureState>().pending.wait(); !stored) return std::move(stored).take_error();
   Settings settings;
@@ -84,21 +63,19 @@ Result<JsonText> get_capture(shell::App& app) {
     if (!live) return std::move(live).take_error();
     settings = clone_settings(**live);
   }
-  std::string info;
-  std::filesystem::path image_path;
+  CaptureInfo info;
   {
     auto capture = app.get_state<CaptureState>().lock_to_read();
     if (!capture) return std::move(capture).take_error();
     if (!**capture) return make_error("No active capture");
-    info = serialize_capture_info(***capture, settings);
-    image_path = (**capture)->image_path;
+    info = capture_info(***capture, settings);
   }
   // Only the overlay page asks; no page will load the frames before this one again.
-  let_go_on_worker(app, app.get_state<CaptureState>().loadable.answered(image_path));
-  return JsonText{std::move(info)};
+  let_go_on_worker(app, app.get_state<CaptureState>().loadable.answered(info.image_path));
+  return info;
 }
 
-Result<JsonText> complete_region(shell::App& app, const RegionRect& rect) {
+Status complete_region(shell::App& app, const RegionRect& rect) {
   if (rect.width < 2 || rect.height < 2) return make_error("The selection is too small");
   RgbaImage selection;
   os::ScreenRect monitor;
@@ -124,7 +101,7 @@ Result<JsonText> complete_region(shell::App& app, const RegionRect& rect) {
   auto remembered = store_selection_size(app, rect.width, rect.height);
   if (!remembered) return std::move(remembered).take_error();
   app.run_blocking_job([&app] { finish_capture_job(app); });
-  return json_null();
+  return {};
 }
 
 void finish_capture_job(shell::App& app) {

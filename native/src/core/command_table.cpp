@@ -15,6 +15,11 @@ JsonText json_string(std::string_view text) {
   return JsonText{json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace)};
 }
 
+Result<JsonText> null_answer(Status status) {
+  if (!status) return std::move(status).take_error();
+  return json_null();
+}
+
 CallArgs::CallArgs(std::string_view json_text) {
   // The reader stops at a NUL as at the end of the text; a NUL anywhere makes the text raw bytes.
   if (json_text.find('\0') != std::string_view::npos) {

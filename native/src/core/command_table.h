@@ -27,6 +27,8 @@ struct JsonText {
 };
 JsonText json_null();
 JsonText json_string(std::string_view text);
+// A body that answers nothing but success: null, or its error.
+Result<JsonText> null_answer(Status status);
 
 // The argument object of one call, parsed once; remembers the keys that occur twice, in the
 // object and directly inside each of its members' objects, in the order they repeat.

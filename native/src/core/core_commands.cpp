@@ -5,15 +5,6 @@
 
 namespace pictavo {
 
-namespace {
-
-Result<JsonText> null_answer(Status status) {
-  if (!status) return std::move(status).take_error();
-  return json_null();
-}
-
-}  // namespace
-
 void add_core_commands(CommandTable& table, std::string version) {
   using shell::App;
   using Text = std::string;

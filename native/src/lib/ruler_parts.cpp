@@ -1,5 +1,6 @@
 #include "lib/program_parts.h"
 #include "ruler/ruler_commands.h"
+#include "ruler/ruler_jobs.h"
 
 namespace pictavo {
 

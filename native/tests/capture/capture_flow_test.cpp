@@ -37,9 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Names, UnknownTool, ::testing::Values("ruler", "Full", 
 
 TEST(StartTool, AnswersBeforeAnythingIsCaptured) {
   CaptureFixture f;
-  auto answer = start_tool(f.app, "magnifier");
-  ASSERT_TRUE(answer.ok());
-  EXPECT_EQ(answer->text, "null");
+  ASSERT_TRUE(start_tool(f.app, "magnifier").ok());
   EXPECT_TRUE(f.screen->copies.empty());
   f.app.run_jobs();
   EXPECT_EQ(f.app.jobs_run, 1u);

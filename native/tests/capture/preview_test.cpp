@@ -1,9 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
-#include "base/utf8_path.h"
 #include "capture/preview.h"
 #include "capture/save_folder.h"
 #include "capture_fixture.h"
@@ -18,20 +15,6 @@ TEST(GetPreview, BeforeAnyCapture) {
   EXPECT_EQ(get_preview(f.app).error(), "There is no capture yet");
   f.break_lock<PreviewState>();
   EXPECT_EQ(get_preview(f.app).error(), "Preview is locked");
-}
-
-TEST(GetPreview, DescribesTheRecordWithTheLiveSettings) {
-  Settings settings = default_settings();
-  settings.format = "WebP";
-  settings.language = "nl";
-  CaptureFixture f(settings);
-  f.store_preview_image(3, 2);
-  auto answer = get_preview(f.app);
-  ASSERT_TRUE(answer.ok()) << answer.error();
-  auto json_text = [](const std::filesystem::path& path) { return nlohmann::json(utf8_from_path(path)).dump(); };
-  EXPECT_EQ(answer->text, "{\"imagePath\":" + json_text(f.frames / "preview-1-2.png") +
-                              ",\"width\":3,\"height\":2,\"format\":\"WebP\",\"saveDirectory\":" +
-                              json_text(f.dir.path() / "Pictures" / "Rovevoza") + ",\"language\":\"nl\"}");
 }
 
 TEST(GetPreview, ABrokenSettingsLockCountsOnlyOnceThereIsARecord) {

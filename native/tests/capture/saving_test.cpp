@@ -1,8 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "base/utf8_path.h"
 #include "capture/saving.h"
 #include "capture_fixture.h"
@@ -12,7 +10,8 @@ namespace {
 
 using ::testing::HasSubstr;
 
-std::string json_text(const std::filesystem::path& path) { return nlohmann::json(utf8_from_path(path)).dump(); }
+// The path as the page gets it, byte for byte.
+std::string text(const std::filesystem::path& path) { return utf8_from_path(path); }
 
 struct SavingFixture : CaptureFixture {
   using CaptureFixture::CaptureFixture;
@@ -50,7 +49,7 @@ TEST(SavePreview, ADirectSaveGoesUnderPicturesAndKeepsTheChosenFolder) {
     auto answer = save_preview(f.app, format, false);
     ASSERT_TRUE(answer.ok()) << answer.error();
     std::filesystem::path expected = f.rovevoza / (std::string("Pictavo_2025-03-07_14-05-09.") + name);
-    EXPECT_EQ(answer->text, json_text(expected));
+    EXPECT_EQ(text(*answer), text(expected));
     EXPECT_EQ(read_file(expected).substr(0, std::string(magic).size()), magic) << format;
     EXPECT_EQ(f.live().format, name);
     EXPECT_FALSE(f.live().last_save_dir);
@@ -67,8 +66,8 @@ TEST(SavePreview, TwoDirectSavesInOneSecondKeepBothFiles) {
   auto second = save_preview(f.app, "png", false);
   auto third = save_preview(f.app, "png", false);
   ASSERT_TRUE(first.ok() && second.ok() && third.ok());
-  EXPECT_EQ(second->text, json_text(f.rovevoza / "Pictavo_2025-03-07_14-05-09-2.png"));
-  EXPECT_EQ(third->text, json_text(f.rovevoza / "Pictavo_2025-03-07_14-05-09-3.png"));
+  EXPECT_EQ(text(*second), text(f.rovevoza / "Pictavo_2025-03-07_14-05-09-2.png"));
+  EXPECT_EQ(text(*third), text(f.rovevoza / "Pictavo_2025-03-07_14-05-09-3.png"));
   EXPECT_EQ(f.files_in(f.rovevoza).size(), 3u);
   EXPECT_EQ(read_file(f.rovevoza / "Pictavo_2025-03-07_14-05-09.png")[19], 3) << "the first keeps its 3-pixel width";
 }
@@ -94,7 +93,7 @@ TEST(SavePreview, TheDialogIsAskedWithTheFormatAndItsAnswerIsUsedUnchanged) {
 
   auto answer = save_preview(f.app, "Bmp", true);
   ASSERT_TRUE(answer.ok()) << answer.error();
-  EXPECT_EQ(answer->text, json_text(chosen));
+  EXPECT_EQ(text(*answer), text(chosen));
   ASSERT_EQ(f.dialogs->save_requests.size(), 1u);
   const os::SaveDialogRequest& request = f.dialogs->save_requests[0];
   EXPECT_EQ(request.title, "Pictavo opslaan als");
@@ -109,7 +108,7 @@ TEST(SavePreview, TheDialogIsAskedWithTheFormatAndItsAnswerIsUsedUnchanged) {
 
   // The next direct save goes into the folder of the dialog.
   auto next = save_preview(f.app, "png", false);
-  EXPECT_EQ(next->text, json_text(f.dir.path() / "Images" / "Pictavo_2025-03-07_14-05-09.png"));
+  EXPECT_EQ(text(*next), text(f.dir.path() / "Images" / "Pictavo_2025-03-07_14-05-09.png"));
   EXPECT_EQ(f.dialogs->save_requests.size(), 1u);
 }
 
@@ -149,7 +148,7 @@ TEST(ChooseSaveDirectory, StoresTheFolderAsGivenAndAnswersIt) {
   f.dialogs->folder_answer = f.dir.path() / "Shots";
   auto answer = choose_save_directory(f.app);
   ASSERT_TRUE(answer.ok()) << answer.error();
-  EXPECT_EQ(answer->text, json_text(f.dir.path() / "Shots"));
+  EXPECT_EQ(text(*answer), text(f.dir.path() / "Shots"));
   ASSERT_EQ(f.dialogs->folder_requests.size(), 1u);
   EXPECT_EQ(f.dialogs->folder_requests[0].title, "Kies standaard opslaglocatie");
   EXPECT_EQ(f.dialogs->folder_requests[0].start_folder, f.rovevoza);
@@ -173,7 +172,6 @@ TEST(OpenSaveFolder, CreatesTheDefaultFolderAndOpensIt) {
   SavingFixture f;
   auto answer = open_save_folder(f.app);
   ASSERT_TRUE(answer.ok()) << answer.error();
-  EXPECT_EQ(answer->text, "null");
   EXPECT_TRUE(std::filesystem::is_directory(f.rovevoza));
   ASSERT_EQ(f.desktop->opened.size(), 1u);
   EXPECT_EQ(f.desktop->opened[0], f.rovevoza);

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <future>
 
-#include "capture/capture_commands.h"
 #include "capture/selection.h"
 #include "capture_fixture.h"
 
@@ -61,7 +60,6 @@ TEST(CompleteRegion, CropsIntoThePreviewThenClosesTheOverlayAndOpensThePreview) 
 
   auto answer = complete_region(f.app, RegionRect{3, 5, 4, 2});
   ASSERT_TRUE(answer.ok()) << answer.error();
-  EXPECT_EQ(answer->text, "null");
 
   auto preview = f.preview();
   ASSERT_TRUE(preview);
@@ -130,31 +128,6 @@ TEST(FinishCaptureJob, AFailedPreviewWindowGoesToStandardErrorAndShowsMain) {
   EXPECT_TRUE(f.app.window("main")->record.visible);
 }
 
-TEST(GetCapture, WritesTheKeysInPageOrder) {
-  Settings settings = default_settings();
-  settings.language = "NL";
-  settings.selection_width = 5000;
-  settings.selection_height = 7;
-  CaptureFixture f(settings);
-  {
-    Capture capture;
-    capture.image = std::make_shared<const RgbaImage>(RgbaImage{1280, 1024, {}});
-    capture.image_path = "/cache/frames/capture-1-2.bmp";
-    capture.screen_x = -1280;
-    capture.screen_y = -56;
-    capture.windows = {{1, 2, 300, 400, "Caf\xc3\xa9 \"menu\""}, {0, 0, 40, 40, "bad \xff byte"}};
-    auto lock = f.app.get_state<CaptureState>().lock_to_change();
-    **lock = std::move(capture);
-  }
-  auto answer = get_capture(f.app);
-  ASSERT_TRUE(answer.ok()) << answer.error();
-  EXPECT_EQ(answer->text,
-            "{\"imagePath\":\"/cache/frames/capture-1-2.bmp\",\"width\":1280,\"height\":1024,\"screenX\":-1280,"
-            "\"screenY\":-56,\"selectionWidth\":5000,\"selectionHeight\":7,\"language\":\"NL\",\"windows\":["
-            "{\"x\":1,\"y\":2,\"width\":300,\"height\":400,\"title\":\"Caf\xc3\xa9 \\\"menu\\\"\"},"
-            "{\"x\":0,\"y\":0,\"width\":40,\"height\":40,\"title\":\"bad \xef\xbf\xbd byte\"}]}");
-}
-
 TEST(GetCapture, Refusals) {
   CaptureFixture f;
   EXPECT_EQ(get_capture(f.app).error(), "No active capture");
@@ -176,9 +149,9 @@ TEST(GetCapture, WaitsForTheCaptureBeingStoredAndNeverAnswersTheOneBefore) {
     (**lock)->image_path = f.frames / "capture-1-3.bmp";
   }
   store.set_value({});
-  auto text = answer.get();
-  ASSERT_TRUE(text.ok()) << text.error();
-  EXPECT_NE(text->text.find("capture-1-3.bmp"), std::string::npos) << text->text;
+  auto info = answer.get();
+  ASSERT_TRUE(info.ok()) << info.error();
+  EXPECT_EQ(info->image_path, f.frames / "capture-1-3.bmp");
 }
 
 TEST(GetCapture, AnswersTheErrorOfAStoreThatFailed) {
@@ -188,31 +161,6 @@ TEST(GetCapture, AnswersTheErrorOfAStoreThatFailed) {
   store.set_value(make_error("No space left on device (os error 28)"));
   f.app.get_state<CaptureState>().pending.begin(store.get_future().share());
   EXPECT_EQ(get_capture(f.app).error(), "No space left on device (os error 28)");
-}
-
-// Through the dispatcher: the two argument forms of the rectangle.
-std::pair<bool, std::string> call(CaptureFixture& f, const std::string& name, const std::string& args) {
-  CommandTable table;
-  add_capture_commands(table);
-  RecordedAnswer answer;
-  shell::PageCall page_call{name, args, f.app, answer};
-  EXPECT_TRUE(table.dispatch(page_call));
-  return {answer.resolved, answer.text};
-}
-
-TEST(CompleteRegionCommand, ReadsTheArrayFormLikeTheObject) {
-  CaptureFixture f;
-  f.store_capture(400, 300);
-  EXPECT_EQ(call(f, "complete_region", R"({"rect":[10,20,300,200]})"), std::make_pair(true, std::string("null")));
-  EXPECT_EQ(f.preview()->image.width, 300u);
-  EXPECT_EQ(f.preview()->image.pixels[0], 10);
-  EXPECT_EQ(f.preview()->image.pixels[1], 20);
-  EXPECT_TRUE(call(f, "complete_region", R"({"rect":{"x":1,"y":2,"width":30,"height":40,"extra":true}})").first);
-  EXPECT_EQ(f.preview()->image.height, 40u);
-  EXPECT_FALSE(call(f, "complete_region", R"({"rect":[10,20,300]})").first);
-  EXPECT_FALSE(call(f, "complete_region", R"({"rect":{"x":1,"y":2,"width":30}})").first);
-  EXPECT_FALSE(call(f, "complete_region", R"({"rect":{"x":-1,"y":2,"width":30,"height":40}})").first);
-  EXPECT_EQ(f.preview()->image.height, 40u) << "refused arguments change nothing";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ruler/ruler_commands.h"
 #include "ruler/ruler_fixture.h"
+#include "ruler/ruler_jobs.h"
 #include "ruler/ruler_windows.h"
 
 namespace pictavo {
