@@ -56,11 +56,11 @@ Status run_shell_app(ShellBuilder builder, const AppConfig& config) {
   auto* app = new gtk::GtkShellApp(std::move(builder), config);  // lives until the process ends
   // Before the loop runs, so that waiting for WebKit runs nothing of ours.
   if (auto prepared = app->prepare_web_context(); !prepared) return prepared;
-  gtk::MainThread::post([app] { start_configured_app(*app, app->config(), app->builder()); });
+  gtk::post_to_main_loop([app] { start_configured_app(*app, app->config(), app->builder()); });
   if (guard) {
     // Listening after the start is queued: a second start is answered after the setup step.
     guard->listen([app](gtk::SecondStart start) {
-      gtk::MainThread::post([app, start = std::move(start)] {
+      gtk::post_to_main_loop([app, start = std::move(start)] {
         if (app->builder().on_second_instance) {
           app->builder().on_second_instance(*app, start.args, std::filesystem::path(start.working_folder));
         }

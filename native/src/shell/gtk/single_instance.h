@@ -6,17 +6,14 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "base/posix/unique_fd.h"
 #include "base/result.h"
+#include "shell/core/second_start.h"
 
 namespace pictavo::shell::gtk {
 
-struct SecondStart {
-  std::vector<std::string> args;
-  std::string working_folder;
-};
+using core::SecondStart;
 
 class InstanceGuard {
  public:

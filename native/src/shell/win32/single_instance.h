@@ -4,16 +4,13 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "base/result.h"
+#include "shell/core/second_start.h"
 
 namespace pictavo::shell::win32 {
 
-struct SecondStart {
-  std::vector<std::string> args;  // UTF-8
-  std::string working_folder;     // UTF-8
-};
+using core::SecondStart;
 
 class InstanceGuard {
  public:
