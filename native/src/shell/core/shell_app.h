@@ -13,6 +13,7 @@
 
 #include "shell/app.h"
 #include "shell/app_config.h"
+#include "shell/core/instance_guard.h"
 #include "shell/core/shell_window.h"
 #include "shell/core/thread_hop.h"
 #include "shell/shell_builder.h"
@@ -35,6 +36,8 @@ class ShellApp : public App {
   int exit_code() const { return exit_code_.load(); }
   // The thread the app's windows live on.
   virtual ThreadHop& thread() = 0;
+  // Held until the backend lets it go, or until the process ends.
+  void keep_guard(std::unique_ptr<InstanceGuard> guard) { guard_ = std::move(guard); }
 
   // Called by a window when it has been destroyed.
   void forget_window(const std::string& label, const ShellWindow* window);
@@ -49,11 +52,13 @@ class ShellApp : public App {
   virtual void release_backend() {}
   // Standard output and error are flushed already.
   [[noreturn]] virtual void leave_process(int code) = 0;
+  void release_guard() { guard_.reset(); }
 
  private:
   ShellBuilder builder_;
   AppConfig config_;
   std::atomic<int> exit_code_{0};
+  std::unique_ptr<InstanceGuard> guard_;
 
   std::mutex windows_mutex_;
   std::map<std::string, std::shared_ptr<ShellWindow>, std::less<>> windows_;

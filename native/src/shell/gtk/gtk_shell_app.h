@@ -12,7 +12,6 @@
 #include "shell/gtk/backdrop_pixels.h"
 #include "shell/gtk/heap_policy.h"
 #include "shell/gtk/main_thread.h"
-#include "shell/gtk/single_instance.h"
 #include "shell/gtk/spare_view.h"
 #include "shell/shell_builder.h"
 
@@ -47,7 +46,6 @@ class GtkShellApp final : public core::ShellApp {
 
   MainThread& main_thread() { return main_; }
   core::ThreadHop& thread() override { return main_; }
-  void keep_guard(std::unique_ptr<InstanceGuard> guard) { guard_ = std::move(guard); }
 
  private:
   bool end_loop() override;
@@ -65,7 +63,6 @@ class GtkShellApp final : public core::ShellApp {
   // size; taken off the main thread, given back on it once the server shows it no more. The
   // server's attachment stays with it.
   std::shared_ptr<BackdropSegments> backdrop_segments_ = std::make_shared<BackdropSegments>();
-  std::unique_ptr<InstanceGuard> guard_;
 
   std::mutex trays_mutex_;
   std::shared_ptr<StatusNotifierItem> tray_;  // the session bus carries one item per program

@@ -115,10 +115,10 @@ Result<GuardOutcome> claim_single_instance(const std::filesystem::path& runtime_
   ::umask(old_mask);
   if (bound != 0) return make_error(errno_text("the instance socket cannot be bound"));
   if (::listen(listener.get(), 8) != 0) return make_error(errno_text("the instance socket cannot listen"));
-  return GuardOutcome{std::make_unique<InstanceGuard>(std::move(lock), std::move(listener)), false};
+  return GuardOutcome{std::make_unique<SocketGuard>(std::move(lock), std::move(listener)), false};
 }
 
-void InstanceGuard::listen(std::function<void(SecondStart)> on_start) {
+void SocketGuard::listen(std::function<void(SecondStart)> on_start) {
   int listener = listener_.get();
   std::thread([listener, on_start = std::move(on_start)] {
     for (;;) {
