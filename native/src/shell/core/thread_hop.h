@@ -16,15 +16,15 @@ class ThreadHop {
   // Always queued, also from the thread itself; false when it could not be posted.
   virtual bool post(std::function<void()> work) = 0;
 
-  // On the thread at once; elsewhere posted and awaited. Work that could not be posted leaves
-  // its promise unkept, and the wait ends in std::future_error.
+  // On the thread at once; elsewhere posted and awaited. Work that cannot be posted is dropped
+  // with the only promise of its answer, so the wait ends in std::future_error, not never.
   template <class F>
   auto call(F work) -> std::invoke_result_t<F> {
     using T = std::invoke_result_t<F>;
     if (is_current()) return work();
     auto promise = std::make_shared<std::promise<T>>();
     auto future = promise->get_future();
-    post([promise, work = std::move(work)]() mutable {
+    post([promise = std::move(promise), work = std::move(work)]() mutable {
       if constexpr (std::is_void_v<T>) {
         work();
         promise->set_value();
