@@ -48,7 +48,9 @@ Result<std::optional<MonitorInfo>> ShellWindow::query_monitor() {
   return query<std::optional<MonitorInfo>>(&ShellWindow::monitor_here);
 }
 
-Result<NativeHandle> ShellWindow::query_native_handle() { return query<NativeHandle>(&ShellWindow::native_handle_here); }
+Result<NativeHandle> ShellWindow::query_native_handle() {
+  return query<NativeHandle>(&ShellWindow::native_handle_here);
+}
 
 void ShellWindow::listen_window_events(WindowListener listener) {
   if (thread_.is_current()) {

@@ -33,7 +33,10 @@ GdkPixbuf* pixbuf_of(const RgbaImage& image) {
 }  // namespace
 
 GtkShellWindow::GtkShellWindow(GtkShellApp& app, const WindowSpec& spec)
-    : core::ShellWindow(app.main_thread(), spec.label), app_(app), resizable_(spec.resizable), maximizable_(spec.maximizable) {}
+    : core::ShellWindow(app.main_thread(), spec.label),
+      app_(app),
+      resizable_(spec.resizable),
+      maximizable_(spec.maximizable) {}
 
 GtkShellWindow::~GtkShellWindow() = default;
 
@@ -132,55 +135,54 @@ Result<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShellApp& app,
 int GtkShellWindow::scale() const { return window_ ? gtk_widget_get_scale_factor(window_) : 1; }
 
 Status GtkShellWindow::carry_out(const core::WindowRequest& request) {
-  std::visit(core::Overloaded{
-                 [this](const core::Minimize&) {
-                   minimized_ = true;
-                   gtk_window_iconify(gtk_window());
-                 },
-                 [this](const core::Restore&) {
-                   minimized_ = false;
-                   gtk_window_deiconify(gtk_window());
-                 },
-                 [this](const core::Show&) {
-                   cover_until_painted(window_, placed_at_);
-                   gtk_widget_show(window_);
-                 },
-                 [this](const core::Hide&) { gtk_widget_hide(window_); },
-                 [this](const core::Focus&) {
-                   if (!gtk_widget_get_visible(window_) || minimized_ || gtk_window_is_active(gtk_window())) return;
-                   GdkWindow* native = gtk_widget_get_window(window_);
-                   guint32 time =
-                       native && GDK_IS_X11_WINDOW(native) ? gdk_x11_get_server_time(native) : GDK_CURRENT_TIME;
-                   gtk_window_present_with_time(gtk_window(), time);
-                 },
-                 [this](const core::SetTopmost& r) { gtk_window_set_keep_above(gtk_window(), r.on); },
-                 [this](const core::SetTaskbarHidden& r) { gtk_window_set_skip_taskbar_hint(gtk_window(), r.hidden); },
-                 [this](const core::ResizePhysical& r) {
-                   int s = scale();
-                   resize_view(to_logical(r.inner.width, s), to_logical(r.inner.height, s));
-                 },
-                 [this](const core::ResizeLogical& r) {
-                   resize_view(static_cast<int>(std::lround(r.inner.width)),
-                               static_cast<int>(std::lround(r.inner.height)));
-                 },
-                 [this](const core::MoveTo& r) {
-                   placed_at_ = r.outer_top_left;
-                   double s = scale();
-                   gtk_window_move(gtk_window(), static_cast<int>(std::floor(r.outer_top_left.x / s)),
-                                   static_cast<int>(std::floor(r.outer_top_left.y / s)));
-                 },
-                 [this](const core::SetMinInnerSize& r) {
-                   GdkGeometry geometry{};
-                   geometry.min_width = static_cast<int>(std::lround(r.min_inner.width));
-                   geometry.min_height = static_cast<int>(std::lround(r.min_inner.height));
-                   gtk_window_set_geometry_hints(gtk_window(), nullptr, &geometry, GDK_HINT_MIN_SIZE);
-                 },
-                 [this](const core::EvalPageScript& r) {
-                   webkit_web_view_evaluate_javascript(view_, r.script.c_str(), static_cast<gssize>(r.script.size()),
-                                                       nullptr, nullptr, nullptr, nullptr, nullptr);
-                 },
-             },
-             request);
+  std::visit(
+      core::Overloaded{
+          [this](const core::Minimize&) {
+            minimized_ = true;
+            gtk_window_iconify(gtk_window());
+          },
+          [this](const core::Restore&) {
+            minimized_ = false;
+            gtk_window_deiconify(gtk_window());
+          },
+          [this](const core::Show&) {
+            cover_until_painted(window_, placed_at_);
+            gtk_widget_show(window_);
+          },
+          [this](const core::Hide&) { gtk_widget_hide(window_); },
+          [this](const core::Focus&) {
+            if (!gtk_widget_get_visible(window_) || minimized_ || gtk_window_is_active(gtk_window())) return;
+            GdkWindow* native = gtk_widget_get_window(window_);
+            guint32 time = native && GDK_IS_X11_WINDOW(native) ? gdk_x11_get_server_time(native) : GDK_CURRENT_TIME;
+            gtk_window_present_with_time(gtk_window(), time);
+          },
+          [this](const core::SetTopmost& r) { gtk_window_set_keep_above(gtk_window(), r.on); },
+          [this](const core::SetTaskbarHidden& r) { gtk_window_set_skip_taskbar_hint(gtk_window(), r.hidden); },
+          [this](const core::ResizePhysical& r) {
+            int s = scale();
+            resize_view(to_logical(r.inner.width, s), to_logical(r.inner.height, s));
+          },
+          [this](const core::ResizeLogical& r) {
+            resize_view(static_cast<int>(std::lround(r.inner.width)), static_cast<int>(std::lround(r.inner.height)));
+          },
+          [this](const core::MoveTo& r) {
+            placed_at_ = r.outer_top_left;
+            double s = scale();
+            gtk_window_move(gtk_window(), static_cast<int>(std::floor(r.outer_top_left.x / s)),
+                            static_cast<int>(std::floor(r.outer_top_left.y / s)));
+          },
+          [this](const core::SetMinInnerSize& r) {
+            GdkGeometry geometry{};
+            geometry.min_width = static_cast<int>(std::lround(r.min_inner.width));
+            geometry.min_height = static_cast<int>(std::lround(r.min_inner.height));
+            gtk_window_set_geometry_hints(gtk_window(), nullptr, &geometry, GDK_HINT_MIN_SIZE);
+          },
+          [this](const core::EvalPageScript& r) {
+            webkit_web_view_evaluate_javascript(view_, r.script.c_str(), static_cast<gssize>(r.script.size()), nullptr,
+                                                nullptr, nullptr, nullptr, nullptr);
+          },
+      },
+      request);
   return {};
 }
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "shell/gtk/backdrop_pixels.h"
 #include "shell/core/shell_window.h"
+#include "shell/gtk/backdrop_pixels.h"
 #include "shell/window_options.h"
 
 namespace pictavo::shell::gtk {

@@ -21,7 +21,9 @@ GtkWidget* widget_of(const GtkShellWindow& window) { return GTK_WIDGET(window.gt
 namespace pictavo::shell::core {
 
 template <class BackendWindow>
-int CommandWindow<BackendWindow>::scale() const { return window_.scale(); }
+int CommandWindow<BackendWindow>::scale() const {
+  return window_.scale();
+}
 
 template <class BackendWindow>
 protocol::PixelSize CommandWindow<BackendWindow>::size() const {
@@ -74,17 +76,29 @@ bool CommandWindow<BackendWindow>::dark_theme() const {
 }
 
 template <class BackendWindow>
-bool CommandWindow<BackendWindow>::maximized() const { return window_.maximized(); }
+bool CommandWindow<BackendWindow>::maximized() const {
+  return window_.maximized();
+}
 template <class BackendWindow>
-bool CommandWindow<BackendWindow>::minimized() const { return window_.minimized(); }
+bool CommandWindow<BackendWindow>::minimized() const {
+  return window_.minimized();
+}
 template <class BackendWindow>
-bool CommandWindow<BackendWindow>::visible() const { return gtk_widget_get_visible(gtk::widget_of(window_)); }
+bool CommandWindow<BackendWindow>::visible() const {
+  return gtk_widget_get_visible(gtk::widget_of(window_));
+}
 template <class BackendWindow>
-bool CommandWindow<BackendWindow>::focused() const { return gtk_window_is_active(window_.gtk_window()); }
+bool CommandWindow<BackendWindow>::focused() const {
+  return gtk_window_is_active(window_.gtk_window());
+}
 template <class BackendWindow>
-bool CommandWindow<BackendWindow>::decorated() const { return gtk_window_get_decorated(window_.gtk_window()); }
+bool CommandWindow<BackendWindow>::decorated() const {
+  return gtk_window_get_decorated(window_.gtk_window());
+}
 template <class BackendWindow>
-bool CommandWindow<BackendWindow>::resizable() const { return gtk_window_get_resizable(window_.gtk_window()); }
+bool CommandWindow<BackendWindow>::resizable() const {
+  return gtk_window_get_resizable(window_.gtk_window());
+}
 
 template class CommandWindow<gtk::GtkShellWindow>;
 

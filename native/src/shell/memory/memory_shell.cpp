@@ -11,8 +11,7 @@ std::string whole(double value) { return std::to_string(static_cast<long long>(v
 
 }  // namespace
 
-MemoryWindow::MemoryWindow(MemoryApp& app, WindowSpec spec)
-    : core::ShellWindow(app.thread_, spec.label), app_(app) {
+MemoryWindow::MemoryWindow(MemoryApp& app, WindowSpec spec) : core::ShellWindow(app.thread_, spec.label), app_(app) {
   record.visible = spec.visible;
   record.topmost = spec.topmost;
   record.taskbar_hidden = spec.taskbar_hidden;
@@ -28,7 +27,6 @@ Status MemoryWindow::log(const std::string& what) {
   app_.record(std::move(entry));
   return {};
 }
-
 
 Status MemoryWindow::carry_out(const core::WindowRequest& request) {
   return std::visit(
@@ -76,8 +74,8 @@ Status MemoryWindow::carry_out(const core::WindowRequest& request) {
             return status;
           },
           [this](const core::MoveTo& r) {
-            auto status = log("move_to " + std::to_string(r.outer_top_left.x) + "," +
-                              std::to_string(r.outer_top_left.y));
+            auto status =
+                log("move_to " + std::to_string(r.outer_top_left.x) + "," + std::to_string(r.outer_top_left.y));
             if (status) record.position = r.outer_top_left;
             return status;
           },

@@ -10,6 +10,7 @@
 
 namespace pictavo::shell {
 
-[[noreturn]] void run_app(core::ShellApp& app, std::unique_ptr<core::InstanceGuard> guard, const std::function<void()>& run_loop);
+[[noreturn]] void run_app(core::ShellApp& app, std::unique_ptr<core::InstanceGuard> guard,
+                          const std::function<void()>& run_loop);
 
 }  // namespace pictavo::shell

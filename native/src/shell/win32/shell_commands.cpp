@@ -29,7 +29,9 @@ protocol::MonitorArea monitor_area(HMONITOR monitor) {
 namespace pictavo::shell::core {
 
 template <class BackendWindow>
-int CommandWindow<BackendWindow>::scale() const { return win32::whole_scale(window_.dpi()); }
+int CommandWindow<BackendWindow>::scale() const {
+  return win32::whole_scale(window_.dpi());
+}
 
 template <class BackendWindow>
 protocol::PixelSize CommandWindow<BackendWindow>::size() const {
@@ -94,17 +96,29 @@ bool CommandWindow<BackendWindow>::dark_theme() const {
 }
 
 template <class BackendWindow>
-bool CommandWindow<BackendWindow>::maximized() const { return IsZoomed(window_.handle()); }
+bool CommandWindow<BackendWindow>::maximized() const {
+  return IsZoomed(window_.handle());
+}
 template <class BackendWindow>
-bool CommandWindow<BackendWindow>::minimized() const { return IsIconic(window_.handle()); }
+bool CommandWindow<BackendWindow>::minimized() const {
+  return IsIconic(window_.handle());
+}
 template <class BackendWindow>
-bool CommandWindow<BackendWindow>::visible() const { return IsWindowVisible(window_.handle()); }
+bool CommandWindow<BackendWindow>::visible() const {
+  return IsWindowVisible(window_.handle());
+}
 template <class BackendWindow>
-bool CommandWindow<BackendWindow>::focused() const { return GetForegroundWindow() == window_.handle(); }
+bool CommandWindow<BackendWindow>::focused() const {
+  return GetForegroundWindow() == window_.handle();
+}
 template <class BackendWindow>
-bool CommandWindow<BackendWindow>::decorated() const { return window_.decorated(); }
+bool CommandWindow<BackendWindow>::decorated() const {
+  return window_.decorated();
+}
 template <class BackendWindow>
-bool CommandWindow<BackendWindow>::resizable() const { return window_.resizable(); }
+bool CommandWindow<BackendWindow>::resizable() const {
+  return window_.resizable();
+}
 
 template class CommandWindow<win32::Win32ShellWindow>;
 

@@ -37,7 +37,9 @@ class LoopThread final : public ThreadHop {
     return true;
   }
   // Returns once everything posted before the call has run.
-  void drain() { call([] {}); }
+  void drain() {
+    call([] {});
+  }
 
   std::atomic<bool> refusing{false};
 

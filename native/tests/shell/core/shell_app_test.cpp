@@ -98,9 +98,9 @@ TEST(ShellApp, AWindowIsRefusedWithoutALabelUnderATakenOneOrWhenItCannotBeMade) 
     WindowSpec spec;
     std::string error;
   };
-  for (const auto& [spec, error] : {Case{spec_of(""), "A window needs a label"},
-                                    Case{spec_of("main"), "A window labelled main already exists"},
-                                    Case{spec_of("preview", "broken"), "The page cannot be loaded"}}) {
+  for (const auto& [spec, error] :
+       {Case{spec_of(""), "A window needs a label"}, Case{spec_of("main"), "A window labelled main already exists"},
+        Case{spec_of("preview", "broken"), "The page cannot be loaded"}}) {
     auto made = app.create_window(spec);
     ASSERT_FALSE(made) << spec.label;
     EXPECT_EQ(made.error(), error);

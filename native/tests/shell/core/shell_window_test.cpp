@@ -141,9 +141,8 @@ TEST(ShellWindow, AListenerAddedWhileTheEventIsDeliveredHearsOnlyTheNextOne) {
   Fixture f;
   int inner = 0;
   f.loop.call([&] {
-    f.window->listen_window_events([&](WindowEvent&) {
-      f.window->listen_window_events([&](WindowEvent&) { ++inner; });
-    });
+    f.window->listen_window_events(
+        [&](WindowEvent&) { f.window->listen_window_events([&](WindowEvent&) { ++inner; }); });
     f.window->notify(WindowEventKind::focused);
   });
   EXPECT_EQ(f.loop.call([&] { return inner; }), 0);
