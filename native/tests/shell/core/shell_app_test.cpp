@@ -69,7 +69,7 @@ class CoreApp final : public ShellApp {
     log.push_back("end loop with " + std::to_string(exit_code()));
     return loop_ends;
   }
-  void release_backend() override { log.push_back("release backend"); }
+  void release_backend() override { log.emplace_back("release backend"); }
   void leave_process(int) override { std::abort(); }
 
   LoopThread loop_;

@@ -81,7 +81,7 @@ TEST(ShellWindow, ARequestToAWindowThatHasGoneIsRefusedThereAndDroppedFromElsewh
 TEST(ShellWindow, ARequestThatCannotBePostedSaysSo) {
   Fixture f;
   f.loop.refusing = true;
-  for (auto status : {f.window->show(), f.window->close()}) {
+  for (const auto& status : {f.window->show(), f.window->close()}) {
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error(), "The request cannot be posted to the window main");
   }
