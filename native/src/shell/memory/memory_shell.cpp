@@ -201,15 +201,16 @@ void MemoryApp::run_blocking_job(std::function<void()> job) {
   jobs_.push_back(std::move(job));
 }
 
+std::function<void()> MemoryApp::take_next(std::deque<std::function<void()>>& queue) {
+  std::lock_guard lock(posted_mutex_);
+  if (queue.empty()) return {};
+  auto next = std::move(queue.front());
+  queue.pop_front();
+  return next;
+}
+
 void MemoryApp::run_jobs() {
-  for (;;) {
-    std::function<void()> job;
-    {
-      std::lock_guard lock(posted_mutex_);
-      if (jobs_.empty()) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
-    }
+  while (auto job = take_next(jobs_)) {
     ++jobs_run;
     job();
   }
@@ -240,16 +241,7 @@ bool MemoryApp::wait_for_posted_close(std::chrono::milliseconds limit) {
 }
 
 void MemoryApp::deliver_posted() {
-  for (;;) {
-    std::function<void()> work;
-    {
-      std::lock_guard lock(posted_mutex_);
-      if (posted_.empty()) return;
-      work = std::move(posted_.front());
-      posted_.pop_front();
-    }
-    work();
-  }
+  while (auto work = take_next(posted_)) work();
 }
 
 void MemoryApp::deliver_close(const std::string& label) {

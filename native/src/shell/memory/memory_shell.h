@@ -149,6 +149,8 @@ class MemoryApp : public App {
   friend class MemoryThread;
   void post(std::function<void()> work);
   void deliver_close(const std::string& label);
+  // The queue's first piece of work, taken off it; empty when there is none.
+  std::function<void()> take_next(std::deque<std::function<void()>>& queue);
 
   std::map<std::string, std::shared_ptr<MemoryWindow>, std::less<>> windows_;
   std::map<std::string, std::shared_ptr<MemoryTray>, std::less<>> trays_;
