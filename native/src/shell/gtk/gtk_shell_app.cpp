@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <future>
 
 #include "shell/gtk/backdrop_preparation.h"
@@ -16,13 +15,13 @@
 namespace pictavo::shell::gtk {
 
 GtkShellApp::GtkShellApp(ShellBuilder builder, AppConfig config)
-    : builder_(std::move(builder)), config_(std::move(config)) {}
+    : core::ShellApp(std::move(builder), std::move(config)) {}
 
 Status GtkShellApp::prepare_web_context() {
   if (context_) return {};
   // WebKit's data and cache beside the application's folders, not inside the cache folder:
   // that one is the pages' local-file scope and holds only what the program writes there.
-  const std::string webkit_folder = config_.identifier + "-webkit";
+  const std::string webkit_folder = config().identifier + "-webkit";
   const std::filesystem::path data = std::filesystem::path(g_get_user_data_dir()) / webkit_folder;
   const std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / webkit_folder;
   auto filter = build_request_filter(cache / "content-filters");
@@ -46,12 +45,6 @@ Status GtkShellApp::prepare_web_context() {
   return {};
 }
 
-WindowPtr GtkShellApp::find_window(std::string_view label) {
-  std::lock_guard lock(windows_mutex_);
-  auto it = windows_.find(label);
-  return it == windows_.end() ? nullptr : it->second;
-}
-
 Result<WindowPtr> GtkShellApp::create_window(const WindowSpec& spec) {
   // The backdrop's conversion is the caller's time, not the main loop's.
   std::shared_ptr<std::unique_ptr<BackdropPixels>> backdrop;
@@ -66,20 +59,12 @@ Result<WindowPtr> GtkShellApp::create_window(const WindowSpec& spec) {
 }
 
 Result<WindowPtr> GtkShellApp::create_window_here(const WindowSpec& spec, std::unique_ptr<BackdropPixels> backdrop) {
-  if (spec.label.empty()) return make_error("A window needs a label");
-  if (find_window(spec.label)) return make_error("A window labelled " + spec.label + " already exists");
-  if (auto prepared = prepare_web_context(); !prepared) return std::move(prepared).take_error();
-  auto created = GtkShellWindow::create(*this, spec, std::move(backdrop));
-  if (!created) return std::move(created).take_error();
-  std::lock_guard lock(windows_mutex_);
-  windows_[spec.label] = *created;
-  return WindowPtr(*created);
-}
-
-void GtkShellApp::forget_window(const std::string& label, const GtkShellWindow* window) {
-  std::lock_guard lock(windows_mutex_);
-  auto it = windows_.find(label);
-  if (it != windows_.end() && it->second.get() == window) windows_.erase(it);
+  return add_window(spec, [&]() -> Result<std::shared_ptr<core::ShellWindow>> {
+    if (auto prepared = prepare_web_context(); !prepared) return std::move(prepared).take_error();
+    auto created = GtkShellWindow::create(*this, spec, std::move(backdrop));
+    if (!created) return std::move(created).take_error();
+    return std::shared_ptr<core::ShellWindow>(*created);
+  });
 }
 
 void GtkShellApp::wait_until_off_screen(const std::vector<WindowPtr>& windows) {
@@ -95,7 +80,7 @@ void GtkShellApp::wait_until_off_screen(const std::vector<WindowPtr>& windows) {
   // Posted behind the hides, so it starts once they have run.
   auto off_screen = std::make_shared<std::promise<void>>();
   auto gone = off_screen->get_future();
-  MainThread::post([ours = std::move(ours), off_screen] {
+  post_to_main_loop([ours = std::move(ours), off_screen] {
     watch_until_off_screen(ours, [off_screen] { off_screen->set_value(); });
   });
   gone.wait();
@@ -110,13 +95,13 @@ void GtkShellApp::prepare_backdrop(std::uint32_t width, std::uint32_t height) {
 Result<std::filesystem::path> GtkShellApp::app_config_folder() {
   const char* base = g_get_user_config_dir();
   if (!base || !*base) return make_error("The configuration folder cannot be determined");
-  return std::filesystem::path(base) / config_.identifier;
+  return std::filesystem::path(base) / config().identifier;
 }
 
 Result<std::filesystem::path> GtkShellApp::app_cache_folder() {
   const char* base = g_get_user_cache_dir();
   if (!base || !*base) return make_error("The cache folder cannot be determined");
-  return std::filesystem::path(base) / config_.identifier;
+  return std::filesystem::path(base) / config().identifier;
 }
 
 TrayPtr GtkShellApp::find_tray(std::string_view id) {
@@ -150,28 +135,11 @@ Result<MenuEntry> GtkShellApp::menu_separator() { return MenuEntry{.separator = 
 
 Result<Menu> GtkShellApp::create_menu(std::vector<MenuEntry> entries) { return checked_menu(std::move(entries)); }
 
-bool GtkShellApp::request_exit(int code) {
-  exit_code_ = code;
-  MainThread::post([] { gtk_main_quit(); });
+bool GtkShellApp::end_loop() {
+  post_to_main_loop([] { gtk_main_quit(); });
   return true;
 }
 
-void GtkShellApp::release_shell_resources() {
-  main_.call([this] {
-    std::map<std::string, std::shared_ptr<GtkShellWindow>, std::less<>> windows;
-    {
-      std::lock_guard lock(windows_mutex_);
-      windows = windows_;
-    }
-    for (auto& [label, window] : windows) window->destroy_now();
-  });
-}
-
-void GtkShellApp::exit_process(int code) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  // Workers are detached and may still run; leave without running static destructors under them.
-  _exit(code);
-}
+void GtkShellApp::leave_process(int code) { _exit(code); }
 
 }  // namespace pictavo::shell::gtk

@@ -1,19 +1,17 @@
 #pragma once
-// The GTK application handle: windows by label, the blocking workers, folders and exit.
+// The GTK application handle: its windows, the blocking workers, folders, the tray and the web context.
 #include <webkit2/webkit2.h>
 
-#include <atomic>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include "shell/app.h"
 #include "shell/app_config.h"
+#include "shell/core/job_pool.h"
+#include "shell/core/shell_app.h"
 #include "shell/gtk/backdrop_pixels.h"
-#include "shell/gtk/job_pool.h"
+#include "shell/gtk/heap_policy.h"
 #include "shell/gtk/main_thread.h"
-#include "shell/gtk/single_instance.h"
 #include "shell/gtk/spare_view.h"
 #include "shell/shell_builder.h"
 
@@ -22,11 +20,10 @@ namespace pictavo::shell::gtk {
 class GtkShellWindow;
 class StatusNotifierItem;
 
-class GtkShellApp : public App {
+class GtkShellApp final : public core::ShellApp {
  public:
   GtkShellApp(ShellBuilder builder, AppConfig config);
 
-  WindowPtr find_window(std::string_view label) override;
   Result<WindowPtr> create_window(const WindowSpec& spec) override;
   void wait_until_off_screen(const std::vector<WindowPtr>& windows) override;
   void run_blocking_job(std::function<void()> job) override;
@@ -39,10 +36,6 @@ class GtkShellApp : public App {
                                    std::optional<std::string> accelerator) override;
   Result<MenuEntry> menu_separator() override;
   Result<Menu> create_menu(std::vector<MenuEntry> entries) override;
-  const std::vector<std::string>& command_line() const override { return builder_.command_line; }
-  bool request_exit(int code) override;
-  void release_shell_resources() override;
-  [[noreturn]] void exit_process(int code) override;
 
   // Main thread, before the event loop runs: the web context with both schemes, WebKit's own
   // folders and the request filter that every page view carries.
@@ -51,22 +44,16 @@ class GtkShellApp : public App {
   WebKitUserContentFilter* request_filter() const { return filter_; }
   SpareView& spare_view() { return spare_view_; }
 
-  const ShellBuilder& builder() const { return builder_; }
-  const AppConfig& config() const { return config_; }
   MainThread& main_thread() { return main_; }
-  int exit_code() const { return exit_code_.load(); }
-  void keep_guard(std::unique_ptr<InstanceGuard> guard) { guard_ = std::move(guard); }
-
-  // Called by a window when it has been destroyed.
-  void forget_window(const std::string& label, const GtkShellWindow* window);
+  core::ThreadHop& thread() override { return main_; }
 
  private:
+  bool end_loop() override;
+  [[noreturn]] void leave_process(int code) override;
   Result<WindowPtr> create_window_here(const WindowSpec& spec, std::unique_ptr<BackdropPixels> backdrop = nullptr);
 
-  ShellBuilder builder_;
-  AppConfig config_;
   MainThread main_;
-  JobPool jobs_{64};
+  core::JobPool jobs_{64, give_free_heap_back};
   WebKitWebContext* context_ = nullptr;
   // The web process's memory limit: above a third of it, it collects and lets caches go.
   static constexpr guint kWebProcessMemoryMiB = 1024;
@@ -76,11 +63,6 @@ class GtkShellApp : public App {
   // size; taken off the main thread, given back on it once the server shows it no more. The
   // server's attachment stays with it.
   std::shared_ptr<BackdropSegments> backdrop_segments_ = std::make_shared<BackdropSegments>();
-  std::unique_ptr<InstanceGuard> guard_;
-  std::atomic<int> exit_code_{0};
-
-  std::mutex windows_mutex_;
-  std::map<std::string, std::shared_ptr<GtkShellWindow>, std::less<>> windows_;
 
   std::mutex trays_mutex_;
   std::shared_ptr<StatusNotifierItem> tray_;  // the session bus carries one item per program

@@ -5,8 +5,7 @@
 #undef Status
 
 #include <cmath>
-#include <cstdio>
-#include <exception>
+#include <variant>
 
 #include "shell/gtk/edge_resize.h"
 #include "shell/gtk/gtk_shell_app.h"
@@ -31,12 +30,13 @@ GdkPixbuf* pixbuf_of(const RgbaImage& image) {
   return pixbuf;
 }
 
-Error gone_error() { return make_error("The window has been closed"); }
-
 }  // namespace
 
 GtkShellWindow::GtkShellWindow(GtkShellApp& app, const WindowSpec& spec)
-    : app_(app), label_(spec.label), resizable_(spec.resizable), maximizable_(spec.maximizable) {}
+    : core::ShellWindow(app.main_thread(), spec.label),
+      app_(app),
+      resizable_(spec.resizable),
+      maximizable_(spec.maximizable) {}
 
 GtkShellWindow::~GtkShellWindow() = default;
 
@@ -134,162 +134,90 @@ Result<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShellApp& app,
 
 int GtkShellWindow::scale() const { return window_ ? gtk_widget_get_scale_factor(window_) : 1; }
 
-Status GtkShellWindow::request(std::function<void(GtkShellWindow&)> action) {
-  if (app_.main_thread().is_current()) {
-    if (gone()) return gone_error();
-    action(*this);
-    return {};
-  }
-  MainThread::post([self = shared_from_this(), action = std::move(action)] {
-    if (!self->gone()) action(*self);
-  });
+Status GtkShellWindow::carry_out(const core::WindowRequest& request) {
+  std::visit(
+      core::Overloaded{
+          [this](const core::Minimize&) {
+            minimized_ = true;
+            gtk_window_iconify(gtk_window());
+          },
+          [this](const core::Restore&) {
+            minimized_ = false;
+            gtk_window_deiconify(gtk_window());
+          },
+          [this](const core::Show&) {
+            cover_until_painted(window_, placed_at_);
+            gtk_widget_show(window_);
+          },
+          [this](const core::Hide&) { gtk_widget_hide(window_); },
+          [this](const core::Focus&) {
+            if (!gtk_widget_get_visible(window_) || minimized_ || gtk_window_is_active(gtk_window())) return;
+            GdkWindow* native = gtk_widget_get_window(window_);
+            guint32 time = native && GDK_IS_X11_WINDOW(native) ? gdk_x11_get_server_time(native) : GDK_CURRENT_TIME;
+            gtk_window_present_with_time(gtk_window(), time);
+          },
+          [this](const core::SetTopmost& r) { gtk_window_set_keep_above(gtk_window(), r.on); },
+          [this](const core::SetTaskbarHidden& r) { gtk_window_set_skip_taskbar_hint(gtk_window(), r.hidden); },
+          [this](const core::ResizePhysical& r) {
+            int s = scale();
+            resize_view(to_logical(r.inner.width, s), to_logical(r.inner.height, s));
+          },
+          [this](const core::ResizeLogical& r) {
+            resize_view(static_cast<int>(std::lround(r.inner.width)), static_cast<int>(std::lround(r.inner.height)));
+          },
+          [this](const core::MoveTo& r) {
+            placed_at_ = r.outer_top_left;
+            double s = scale();
+            gtk_window_move(gtk_window(), static_cast<int>(std::floor(r.outer_top_left.x / s)),
+                            static_cast<int>(std::floor(r.outer_top_left.y / s)));
+          },
+          [this](const core::SetMinInnerSize& r) {
+            GdkGeometry geometry{};
+            geometry.min_width = static_cast<int>(std::lround(r.min_inner.width));
+            geometry.min_height = static_cast<int>(std::lround(r.min_inner.height));
+            gtk_window_set_geometry_hints(gtk_window(), nullptr, &geometry, GDK_HINT_MIN_SIZE);
+          },
+          [this](const core::EvalPageScript& r) {
+            webkit_web_view_evaluate_javascript(view_, r.script.c_str(), static_cast<gssize>(r.script.size()), nullptr,
+                                                nullptr, nullptr, nullptr, nullptr);
+          },
+      },
+      request);
   return {};
 }
 
-Status GtkShellWindow::minimize() {
-  return request([](GtkShellWindow& w) {
-    w.minimized_ = true;
-    gtk_window_iconify(w.gtk_window());
-  });
+void GtkShellWindow::resize_view(int width, int height) {
+  if (!resizable_) gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
+  gtk_window_resize(gtk_window(), width, height);
 }
 
-Status GtkShellWindow::restore() {
-  return request([](GtkShellWindow& w) {
-    w.minimized_ = false;
-    gtk_window_deiconify(w.gtk_window());
-  });
+Result<double> GtkShellWindow::scale_factor_here() { return static_cast<double>(scale()); }
+
+Result<PhysicalPosition> GtkShellWindow::outer_position_here() {
+  GdkWindow* native = gtk_widget_get_window(window_);
+  if (!native) return make_error("The window has no position yet");
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(native, &frame);
+  int s = scale();
+  return PhysicalPosition{frame.x * s, frame.y * s};
 }
 
-Status GtkShellWindow::show() {
-  return request([](GtkShellWindow& w) {
-    cover_until_painted(w.window_, w.placed_at_);
-    gtk_widget_show(w.window_);
-  });
+Result<std::optional<MonitorInfo>> GtkShellWindow::monitor_here() {
+  int s = scale();
+  auto monitor = window_monitor(window_, s);
+  if (!monitor) return std::optional<MonitorInfo>{};
+  MonitorInfo info;
+  info.position = {monitor->left, monitor->top};
+  info.size = {static_cast<std::uint32_t>(monitor->right - monitor->left),
+               static_cast<std::uint32_t>(monitor->bottom - monitor->top)};
+  info.scale_factor = s;
+  return std::optional<MonitorInfo>(info);
 }
 
-Status GtkShellWindow::hide() {
-  return request([](GtkShellWindow& w) { gtk_widget_hide(w.window_); });
-}
-
-Status GtkShellWindow::close() {
-  // Always posted, so that listeners see it from the loop and may keep the window.
-  MainThread::post([self = shared_from_this()] { self->deliver_close(); });
-  return {};
-}
-
-Status GtkShellWindow::focus() {
-  return request([](GtkShellWindow& w) {
-    GtkWindow* window = w.gtk_window();
-    if (!gtk_widget_get_visible(w.window_) || w.minimized_ || gtk_window_is_active(window)) return;
-    GdkWindow* native = gtk_widget_get_window(w.window_);
-    guint32 time = native && GDK_IS_X11_WINDOW(native) ? gdk_x11_get_server_time(native) : GDK_CURRENT_TIME;
-    gtk_window_present_with_time(window, time);
-  });
-}
-
-Status GtkShellWindow::set_topmost(bool on) {
-  return request([on](GtkShellWindow& w) { gtk_window_set_keep_above(w.gtk_window(), on); });
-}
-
-Status GtkShellWindow::set_taskbar_hidden(bool hidden) {
-  return request([hidden](GtkShellWindow& w) { gtk_window_set_skip_taskbar_hint(w.gtk_window(), hidden); });
-}
-
-Status GtkShellWindow::resize(PhysicalSize inner) {
-  return request([inner](GtkShellWindow& w) {
-    int s = w.scale();
-    int width = to_logical(inner.width, s);
-    int height = to_logical(inner.height, s);
-    if (!w.resizable_) gtk_widget_set_size_request(GTK_WIDGET(w.view_), width, height);
-    gtk_window_resize(w.gtk_window(), width, height);
-  });
-}
-
-Status GtkShellWindow::resize(LogicalSize inner) {
-  return request([inner](GtkShellWindow& w) {
-    int width = static_cast<int>(std::lround(inner.width));
-    int height = static_cast<int>(std::lround(inner.height));
-    if (!w.resizable_) gtk_widget_set_size_request(GTK_WIDGET(w.view_), width, height);
-    gtk_window_resize(w.gtk_window(), width, height);
-  });
-}
-
-Status GtkShellWindow::move_to(PhysicalPosition outer_top_left) {
-  return request([outer_top_left](GtkShellWindow& w) {
-    w.placed_at_ = outer_top_left;
-    double s = w.scale();
-    gtk_window_move(w.gtk_window(), static_cast<int>(std::floor(outer_top_left.x / s)),
-                    static_cast<int>(std::floor(outer_top_left.y / s)));
-  });
-}
-
-Status GtkShellWindow::set_min_inner_size(LogicalSize min_inner) {
-  return request([min_inner](GtkShellWindow& w) {
-    GdkGeometry geometry{};
-    geometry.min_width = static_cast<int>(std::lround(min_inner.width));
-    geometry.min_height = static_cast<int>(std::lround(min_inner.height));
-    gtk_window_set_geometry_hints(w.gtk_window(), nullptr, &geometry, GDK_HINT_MIN_SIZE);
-  });
-}
-
-Result<double> GtkShellWindow::query_scale_factor() {
-  return app_.main_thread().call([self = shared_from_this()]() -> Result<double> {
-    if (self->gone()) return gone_error();
-    return static_cast<double>(self->scale());
-  });
-}
-
-Result<PhysicalPosition> GtkShellWindow::query_outer_position() {
-  return app_.main_thread().call([self = shared_from_this()]() -> Result<PhysicalPosition> {
-    if (self->gone()) return gone_error();
-    GdkWindow* native = gtk_widget_get_window(self->window_);
-    if (!native) return make_error("The window has no position yet");
-    GdkRectangle frame{};
-    gdk_window_get_frame_extents(native, &frame);
-    int s = self->scale();
-    return PhysicalPosition{frame.x * s, frame.y * s};
-  });
-}
-
-Result<std::optional<MonitorInfo>> GtkShellWindow::query_monitor() {
-  return app_.main_thread().call([self = shared_from_this()]() -> Result<std::optional<MonitorInfo>> {
-    if (self->gone()) return gone_error();
-    int s = self->scale();
-    auto monitor = window_monitor(self->window_, s);
-    if (!monitor) return std::optional<MonitorInfo>{};
-    MonitorInfo info;
-    info.position = {monitor->left, monitor->top};
-    info.size = {static_cast<std::uint32_t>(monitor->right - monitor->left),
-                 static_cast<std::uint32_t>(monitor->bottom - monitor->top)};
-    info.scale_factor = s;
-    return std::optional<MonitorInfo>(info);
-  });
-}
-
-Result<NativeHandle> GtkShellWindow::query_native_handle() {
-  return app_.main_thread().call([self = shared_from_this()]() -> Result<NativeHandle> {
-    if (self->gone()) return gone_error();
-    GdkWindow* native = gtk_widget_get_window(self->window_);
-    if (!native || !GDK_IS_X11_WINDOW(native)) return make_error("The window has no X11 handle");
-    return static_cast<NativeHandle>(gdk_x11_window_get_xid(native));
-  });
-}
-
-Status GtkShellWindow::eval_page_script(const std::string& script) {
-  return request([script](GtkShellWindow& w) {
-    webkit_web_view_evaluate_javascript(w.view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
-  });
-}
-
-void GtkShellWindow::listen_window_events(WindowListener listener) {
-  if (app_.main_thread().is_current()) {
-    listeners_.push_back(std::move(listener));
-    return;
-  }
-  MainThread::post([self = shared_from_this(), listener = std::move(listener)]() mutable {
-    self->listeners_.push_back(std::move(listener));
-  });
+Result<NativeHandle> GtkShellWindow::native_handle_here() {
+  GdkWindow* native = gtk_widget_get_window(window_);
+  if (!native || !GDK_IS_X11_WINDOW(native)) return make_error("The window has no X11 handle");
+  return static_cast<NativeHandle>(gdk_x11_window_get_xid(native));
 }
 
 void GtkShellWindow::start_dragging() {
@@ -317,36 +245,19 @@ void GtkShellWindow::destroy_now() {
   if (window_) gtk_widget_destroy(window_);
 }
 
-void GtkShellWindow::deliver_close() {
-  if (gone()) return;
-  if (notify(WindowEventKind::close_requested)) return;
-  destroy_now();
-}
-
-bool GtkShellWindow::notify(WindowEventKind kind) {
-  WindowEvent event(kind);
-  auto listeners = listeners_;  // a listener may add listeners
-  for (auto& listener : listeners) {
-    try {
-      listener(event);
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "Pictavo: a window listener failed: %s\n", error.what());
-    }
-  }
-  return event.close_vetoed();
-}
-
 gboolean GtkShellWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-  auto self = static_cast<GtkShellWindow*>(data)->shared_from_this();
+  auto* self = static_cast<GtkShellWindow*>(data);
+  auto keep = self->shared_from_this();
   return self->notify(WindowEventKind::close_requested) ? TRUE : FALSE;
 }
 
 void GtkShellWindow::on_destroy(GtkWidget*, gpointer data) {
-  auto self = static_cast<GtkShellWindow*>(data)->shared_from_this();
+  auto* self = static_cast<GtkShellWindow*>(data);
+  auto keep = self->shared_from_this();
   self->window_ = nullptr;
   self->view_ = nullptr;
   self->notify(WindowEventKind::destroyed);
-  self->app_.forget_window(self->label_, self.get());
+  self->app_.forget_window(self->label(), self);
 }
 
 gboolean GtkShellWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {

@@ -4,21 +4,19 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "shell/core/shell_window.h"
 #include "shell/gtk/backdrop_pixels.h"
-#include "shell/window.h"
 #include "shell/window_options.h"
 
 namespace pictavo::shell::gtk {
 
 class GtkShellApp;
 
-class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShellWindow> {
+class GtkShellWindow final : public core::ShellWindow {
  public:
   // Main thread only.
   // `backdrop` holds the pixels of `WindowSpec::backdrop`, made ready beforehand off the main thread.
@@ -26,31 +24,8 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
                                                         std::unique_ptr<BackdropPixels> backdrop = nullptr);
   ~GtkShellWindow() override;
 
-  const std::string& label() const override { return label_; }
-
-  Status minimize() override;
-  Status restore() override;
-  Status show() override;
-  Status hide() override;
-  Status close() override;
-  Status focus() override;
-  Status set_topmost(bool on) override;
-  Status set_taskbar_hidden(bool hidden) override;
-  Status resize(PhysicalSize inner) override;
-  Status resize(LogicalSize inner) override;
-  Status move_to(PhysicalPosition outer_top_left) override;
-  Status set_min_inner_size(LogicalSize min_inner) override;
-
-  Result<double> query_scale_factor() override;
-  Result<PhysicalPosition> query_outer_position() override;
-  Result<std::optional<MonitorInfo>> query_monitor() override;
-  Result<NativeHandle> query_native_handle() override;
-
-  Status eval_page_script(const std::string& script) override;
-  void listen_window_events(WindowListener listener) override;
-
   // Main thread: the shell's own commands behind the drag regions and the window queries.
-  bool gone() const { return window_ == nullptr; }
+  bool gone() const override { return window_ == nullptr; }
   GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
   bool maximizable() const { return maximizable_; }
   bool maximized() const { return maximized_; }
@@ -58,14 +33,16 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
   int scale() const;
   void start_dragging();
   void toggle_maximize();
-  // Destroys the window without asking its listeners (shell shutdown).
-  void destroy_now();
+  void destroy_now() override;
 
  private:
   GtkShellWindow(GtkShellApp& app, const WindowSpec& spec);
-  Status request(std::function<void(GtkShellWindow&)> action);
-  void deliver_close();
-  bool notify(WindowEventKind kind);  // returns whether a listener vetoed a close
+  Status carry_out(const core::WindowRequest& request) override;
+  void resize_view(int width, int height);
+  Result<double> scale_factor_here() override;
+  Result<PhysicalPosition> outer_position_here() override;
+  Result<std::optional<MonitorInfo>> monitor_here() override;
+  Result<NativeHandle> native_handle_here() override;
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
   static void on_destroy(GtkWidget*, gpointer data);
@@ -75,7 +52,6 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data);
 
   GtkShellApp& app_;
-  std::string label_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool resizable_ = true;
@@ -84,7 +60,6 @@ class GtkShellWindow : public Window, public std::enable_shared_from_this<GtkShe
   // Where the window was last asked to be, in screen pixels.
   std::optional<PhysicalPosition> placed_at_;
   bool maximized_ = false;
-  std::vector<WindowListener> listeners_;
 };
 
 }  // namespace pictavo::shell::gtk

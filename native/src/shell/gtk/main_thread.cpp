@@ -8,7 +8,7 @@
 
 namespace pictavo::shell::gtk {
 
-void MainThread::post(std::function<void()> work) {
+void post_to_main_loop(std::function<void()> work) {
   auto* job = new std::function<void()>(std::move(work));
   // An idle source is queued even on the owning thread, and sources of one priority run in
   // the order they were added.

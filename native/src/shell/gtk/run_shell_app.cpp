@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -12,7 +11,7 @@
 #include "shell/gtk/single_instance.h"
 #include "shell/gtk/software_gl.h"
 #include "shell/gtk/xdg_folders.h"
-#include "shell/protocol/app_start.h"
+#include "shell/protocol/app_run.h"
 #include "shell/shell_builder.h"
 
 namespace pictavo::shell {
@@ -29,7 +28,7 @@ std::string working_folder() {
 Status run_shell_app(ShellBuilder builder, const AppConfig& config) {
   gtk::drop_relative_xdg_folders();
   gtk::give_large_blocks_back_when_freed();
-  std::unique_ptr<gtk::InstanceGuard> guard;
+  std::unique_ptr<core::InstanceGuard> guard;
   if (builder.single_instance) {
     auto claimed = gtk::claim_single_instance(g_get_user_runtime_dir(), config.identifier,
                                               gtk::SecondStart{builder.command_line, working_folder()});
@@ -56,22 +55,7 @@ Status run_shell_app(ShellBuilder builder, const AppConfig& config) {
   auto* app = new gtk::GtkShellApp(std::move(builder), config);  // lives until the process ends
   // Before the loop runs, so that waiting for WebKit runs nothing of ours.
   if (auto prepared = app->prepare_web_context(); !prepared) return prepared;
-  gtk::MainThread::post([app] { start_configured_app(*app, app->config(), app->builder()); });
-  if (guard) {
-    // Listening after the start is queued: a second start is answered after the setup step.
-    guard->listen([app](gtk::SecondStart start) {
-      gtk::MainThread::post([app, start = std::move(start)] {
-        if (app->builder().on_second_instance) {
-          app->builder().on_second_instance(*app, start.args, std::filesystem::path(start.working_folder));
-        }
-      });
-    });
-    app->keep_guard(std::move(guard));
-  }
-  gtk_main();
-  app->release_shell_resources();
-  app->exit_process(app->exit_code());
-  std::abort();  // not reached
+  run_app(*app, std::move(guard), [] { gtk_main(); });
 }
 
 }  // namespace pictavo::shell

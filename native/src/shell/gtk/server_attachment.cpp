@@ -40,7 +40,7 @@ ServerAttachment::~ServerAttachment() {
   Display* display = display_;
   ShmSeg id = id_;
   if (g_main_context_is_owner(g_main_context_default())) detach_now(display, id);
-  else MainThread::post([display, id] { detach_now(display, id); });
+  else post_to_main_loop([display, id] { detach_now(display, id); });
 }
 
 ServerAttachment* attached_segment(Display* display, SharedSegment& segment) {

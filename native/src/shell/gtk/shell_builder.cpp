@@ -3,20 +3,20 @@
 #include <sys/random.h>
 
 #include <pthread.h>
+
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-#include <array>
 #include <cstring>
+
+#include "shell/core/keyed_builder.h"
 
 namespace pictavo::shell {
 namespace {
 
-// 256 bits from the kernel's cryptographic source, as hex.
-std::string draw_page_call_key() {
-  std::array<std::uint8_t, 32> bytes{};
+// From the kernel's cryptographic source.
+core::PageCallKeyBytes draw_page_call_key() {
+  core::PageCallKeyBytes bytes{};
   std::size_t filled = 0;
   while (filled < bytes.size()) {
     ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
@@ -27,22 +27,13 @@ std::string draw_page_call_key() {
     }
     filled += static_cast<std::size_t>(got);
   }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string key;
-  for (auto b : bytes) {
-    key.push_back(kHex[b >> 4]);
-    key.push_back(kHex[b & 0x0f]);
-  }
-  return key;
+  return bytes;
 }
 
 }  // namespace
 
 ShellBuilder shell_builder(std::vector<std::string> command_line) {
-  ShellBuilder builder;
-  builder.page_call_key = draw_page_call_key();
-  builder.command_line = std::move(command_line);
-  return builder;
+  return core::keyed_shell_builder(draw_page_call_key(), std::move(command_line));
 }
 
 Status run_on_own_thread(std::size_t stack_bytes, const std::function<void()>& work) {

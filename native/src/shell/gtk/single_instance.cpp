@@ -16,7 +16,6 @@
 namespace pictavo::shell::gtk {
 namespace {
 
-constexpr std::string_view kMagic = "pictavo-second-start";
 constexpr std::size_t kMaxMessage = 1 << 16;
 
 std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
@@ -41,32 +40,6 @@ Result<SocketAddress> socket_address(const std::filesystem::path& path) {
   }
   std::memcpy(result.address.sun_path, text.c_str(), text.size() + 1);
   return result;
-}
-
-std::string encode(const SecondStart& start) {
-  std::string message(kMagic);
-  message.push_back('\0');
-  message += start.working_folder;
-  for (const auto& arg : start.args) {
-    message.push_back('\0');
-    message += arg;
-  }
-  return message;
-}
-
-bool decode(const std::string& message, SecondStart& start) {
-  std::vector<std::string> parts;
-  std::size_t begin = 0;
-  for (;;) {
-    std::size_t end = message.find('\0', begin);
-    parts.push_back(message.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
-    if (end == std::string::npos) break;
-    begin = end + 1;
-  }
-  if (parts.size() < 2 || parts[0] != kMagic) return false;
-  start.working_folder = parts[1];
-  start.args.assign(parts.begin() + 2, parts.end());
-  return true;
 }
 
 bool write_all(int fd, const std::string& data) {
@@ -105,7 +78,7 @@ Result<GuardOutcome> hand_over(const sockaddr_un& address, const SecondStart& th
     if (!connection.valid()) return make_error(errno_text("the instance socket cannot be created"));
     set_timeout(connection.get(), 5);
     if (::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-      if (!write_all(connection.get(), encode(this_start))) break;
+      if (!write_all(connection.get(), core::encode_second_start(this_start))) break;
       ::shutdown(connection.get(), SHUT_WR);
       if (read_all(connection.get(), 16) == "ok") return GuardOutcome{nullptr, true};
       break;
@@ -142,10 +115,10 @@ Result<GuardOutcome> claim_single_instance(const std::filesystem::path& runtime_
   ::umask(old_mask);
   if (bound != 0) return make_error(errno_text("the instance socket cannot be bound"));
   if (::listen(listener.get(), 8) != 0) return make_error(errno_text("the instance socket cannot listen"));
-  return GuardOutcome{std::make_unique<InstanceGuard>(std::move(lock), std::move(listener)), false};
+  return GuardOutcome{std::make_unique<SocketGuard>(std::move(lock), std::move(listener)), false};
 }
 
-void InstanceGuard::listen(std::function<void(SecondStart)> on_start) {
+void SocketGuard::listen(std::function<void(SecondStart)> on_start) {
   int listener = listener_.get();
   std::thread([listener, on_start = std::move(on_start)] {
     for (;;) {
@@ -159,9 +132,9 @@ void InstanceGuard::listen(std::function<void(SecondStart)> on_start) {
       socklen_t size = sizeof peer;
       if (getsockopt(connection.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) continue;
       set_timeout(connection.get(), 2);
-      SecondStart start;
-      if (!decode(read_all(connection.get(), kMaxMessage), start)) continue;
-      on_start(std::move(start));
+      auto start = core::decode_second_start(read_all(connection.get(), kMaxMessage));
+      if (!start) continue;
+      on_start(std::move(*start));
       write_all(connection.get(), "ok");
     }
   }).detach();

@@ -6,34 +6,28 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "base/posix/unique_fd.h"
 #include "base/result.h"
+#include "shell/core/instance_guard.h"
+#include "shell/core/second_start.h"
 
 namespace pictavo::shell::gtk {
 
-struct SecondStart {
-  std::vector<std::string> args;
-  std::string working_folder;
-};
+using core::SecondStart;
 
-class InstanceGuard {
+class SocketGuard final : public core::InstanceGuard {
  public:
-  InstanceGuard(posix::UniqueFd lock, posix::UniqueFd listener)
+  SocketGuard(posix::UniqueFd lock, posix::UniqueFd listener)
       : lock_(std::move(lock)), listener_(std::move(listener)) {}
-  // Hears later starts on a thread of its own; `on_start` runs there, once per start.
-  void listen(std::function<void(SecondStart)> on_start);
+  void listen(std::function<void(SecondStart)> on_start) override;
 
  private:
   posix::UniqueFd lock_;
   posix::UniqueFd listener_;
 };
 
-struct GuardOutcome {
-  std::unique_ptr<InstanceGuard> guard;  // the first copy's guard; empty after a hand-over
-  bool handed_over = false;
-};
+using core::GuardOutcome;
 
 // Claims the single instance, or hands this start over to the running copy.
 Result<GuardOutcome> claim_single_instance(const std::filesystem::path& runtime_folder, const std::string& identifier,

@@ -2,10 +2,16 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <variant>
 
 namespace pictavo::shell::memory {
+namespace {
 
-MemoryWindow::MemoryWindow(MemoryApp& app, WindowSpec spec) : app_(app) {
+std::string whole(double value) { return std::to_string(static_cast<long long>(value)); }
+
+}  // namespace
+
+MemoryWindow::MemoryWindow(MemoryApp& app, WindowSpec spec) : core::ShellWindow(app.thread_, spec.label), app_(app) {
   record.visible = spec.visible;
   record.topmost = spec.topmost;
   record.taskbar_hidden = spec.taskbar_hidden;
@@ -22,32 +28,72 @@ Status MemoryWindow::log(const std::string& what) {
   return {};
 }
 
-Status MemoryWindow::minimize() {
-  auto status = log("minimize");
-  if (status) record.minimized = true, record.focused = false;
-  return status;
+Status MemoryWindow::carry_out(const core::WindowRequest& request) {
+  return std::visit(
+      core::Overloaded{
+          [this](const core::Minimize&) {
+            auto status = log("minimize");
+            if (status) record.minimized = true, record.focused = false;
+            return status;
+          },
+          [this](const core::Restore&) {
+            auto status = log("restore");
+            if (status) record.minimized = false;
+            return status;
+          },
+          [this](const core::Show&) {
+            auto status = log("show");
+            if (status) record.visible = true;
+            return status;
+          },
+          [this](const core::Hide&) {
+            auto status = log("hide");
+            if (status) record.visible = false, record.focused = false;
+            return status;
+          },
+          [this](const core::Focus&) { return focus_here(); },
+          [this](const core::SetTopmost& r) {
+            auto status = log(std::string("set_topmost ") + (r.on ? "on" : "off"));
+            if (status) record.topmost = r.on;
+            return status;
+          },
+          [this](const core::SetTaskbarHidden& r) {
+            auto status = log(std::string("set_taskbar_hidden ") + (r.hidden ? "on" : "off"));
+            if (status) record.taskbar_hidden = r.hidden;
+            return status;
+          },
+          [this](const core::ResizePhysical& r) {
+            auto status =
+                log("resize " + std::to_string(r.inner.width) + "x" + std::to_string(r.inner.height) + " physical");
+            if (status) record.physical_size = r.inner;
+            return status;
+          },
+          [this](const core::ResizeLogical& r) {
+            auto status = log("resize " + whole(r.inner.width) + "x" + whole(r.inner.height) + " logical");
+            if (status) record.logical_size = r.inner;
+            return status;
+          },
+          [this](const core::MoveTo& r) {
+            auto status =
+                log("move_to " + std::to_string(r.outer_top_left.x) + "," + std::to_string(r.outer_top_left.y));
+            if (status) record.position = r.outer_top_left;
+            return status;
+          },
+          [this](const core::SetMinInnerSize& r) {
+            auto status = log("set_min_inner_size " + whole(r.min_inner.width) + "x" + whole(r.min_inner.height));
+            if (status) record.min_size = r.min_inner;
+            return status;
+          },
+          [this](const core::EvalPageScript& r) {
+            auto status = log("eval " + r.script);
+            if (status) record.scripts.push_back(r.script);
+            return status;
+          },
+      },
+      request);
 }
-Status MemoryWindow::restore() {
-  auto status = log("restore");
-  if (status) record.minimized = false;
-  return status;
-}
-Status MemoryWindow::show() {
-  auto status = log("show");
-  if (status) record.visible = true;
-  return status;
-}
-Status MemoryWindow::hide() {
-  auto status = log("hide");
-  if (status) record.visible = false, record.focused = false;
-  return status;
-}
-Status MemoryWindow::close() {
-  if (app_.fails(label() + ": close")) return make_error(app_.failure_text);
-  app_.post_close(label());
-  return {};
-}
-Status MemoryWindow::focus() {
+
+Status MemoryWindow::focus_here() {
   // Focus acts only on a visible, unminimised window that is not already in front.
   if (!record.visible || record.minimized || record.focused) {
     if (app_.fails(label() + ": focus")) return make_error(app_.failure_text);
@@ -57,60 +103,40 @@ Status MemoryWindow::focus() {
   if (status) record.focused = true;
   return status;
 }
-Status MemoryWindow::set_topmost(bool on) {
-  auto status = log(std::string("set_topmost ") + (on ? "on" : "off"));
-  if (status) record.topmost = on;
-  return status;
+
+Status MemoryWindow::close() {
+  if (app_.fails(label() + ": close")) return make_error(app_.failure_text);
+  app_.post([&app = app_, label = label()] { app.deliver_close(label); });
+  return {};
 }
-Status MemoryWindow::set_taskbar_hidden(bool hidden) {
-  auto status = log(std::string("set_taskbar_hidden ") + (hidden ? "on" : "off"));
-  if (status) record.taskbar_hidden = hidden;
-  return status;
+
+void MemoryWindow::destroy_now() {
+  auto keep = shared_from_this();
+  app_.windows_.erase(label());
+  notify(WindowEventKind::destroyed);
 }
-Status MemoryWindow::resize(PhysicalSize inner) {
-  auto status = log("resize " + std::to_string(inner.width) + "x" + std::to_string(inner.height) + " physical");
-  if (status) record.physical_size = inner;
-  return status;
-}
-Status MemoryWindow::resize(LogicalSize inner) {
-  auto status = log("resize " + std::to_string(static_cast<long long>(inner.width)) + "x" +
-                    std::to_string(static_cast<long long>(inner.height)) + " logical");
-  if (status) record.logical_size = inner;
-  return status;
-}
-Status MemoryWindow::move_to(PhysicalPosition outer_top_left) {
-  auto status = log("move_to " + std::to_string(outer_top_left.x) + "," + std::to_string(outer_top_left.y));
-  if (status) record.position = outer_top_left;
-  return status;
-}
-Status MemoryWindow::set_min_inner_size(LogicalSize min_inner) {
-  auto status = log("set_min_inner_size " + std::to_string(static_cast<long long>(min_inner.width)) + "x" +
-                    std::to_string(static_cast<long long>(min_inner.height)));
-  if (status) record.min_size = min_inner;
-  return status;
-}
-Result<double> MemoryWindow::query_scale_factor() {
+
+Result<double> MemoryWindow::scale_factor_here() {
   if (app_.fails(label() + ": query_scale_factor")) return make_error(app_.failure_text);
   return record.scale_factor;
 }
-Result<PhysicalPosition> MemoryWindow::query_outer_position() {
+Result<PhysicalPosition> MemoryWindow::outer_position_here() {
   if (app_.fails(label() + ": query_outer_position")) return make_error(app_.failure_text);
   return record.position;
 }
-Result<std::optional<MonitorInfo>> MemoryWindow::query_monitor() {
+Result<std::optional<MonitorInfo>> MemoryWindow::monitor_here() {
   if (app_.fails(label() + ": query_monitor")) return make_error(app_.failure_text);
   return record.monitor;
 }
-Result<NativeHandle> MemoryWindow::query_native_handle() {
+Result<NativeHandle> MemoryWindow::native_handle_here() {
   if (app_.fails(label() + ": query_native_handle")) return make_error(app_.failure_text);
   return reinterpret_cast<NativeHandle>(this);
 }
-Status MemoryWindow::eval_page_script(const std::string& script) {
-  auto status = log("eval " + script);
-  if (status) record.scripts.push_back(script);
-  return status;
+
+bool MemoryThread::post(std::function<void()> work) {
+  app_.post(std::move(work));
+  return true;
 }
-void MemoryWindow::listen_window_events(WindowListener listener) { listeners.push_back(std::move(listener)); }
 
 Status MemoryTray::log(const std::string& what) {
   if (app_.fails("tray: " + what.substr(0, what.find(' ')))) return make_error(app_.failure_text);
@@ -175,15 +201,16 @@ void MemoryApp::run_blocking_job(std::function<void()> job) {
   jobs_.push_back(std::move(job));
 }
 
+std::function<void()> MemoryApp::take_next(std::deque<std::function<void()>>& queue) {
+  std::lock_guard lock(posted_mutex_);
+  if (queue.empty()) return {};
+  auto next = std::move(queue.front());
+  queue.pop_front();
+  return next;
+}
+
 void MemoryApp::run_jobs() {
-  for (;;) {
-    std::function<void()> job;
-    {
-      std::lock_guard lock(posted_mutex_);
-      if (jobs_.empty()) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
-    }
+  while (auto job = take_next(jobs_)) {
     ++jobs_run;
     job();
   }
@@ -194,47 +221,38 @@ void MemoryApp::settle() {
     run_jobs();
     {
       std::lock_guard lock(posted_mutex_);
-      if (jobs_.empty() && posted_closes_.empty()) return;
+      if (jobs_.empty() && posted_.empty()) return;
     }
     deliver_posted();
   }
 }
 
-void MemoryApp::post_close(const std::string& label) {
+void MemoryApp::post(std::function<void()> work) {
   {
     std::lock_guard lock(posted_mutex_);
-    posted_closes_.push_back(label);
+    posted_.push_back(std::move(work));
   }
   posted_changed_.notify_all();
 }
 
 bool MemoryApp::wait_for_posted_close(std::chrono::milliseconds limit) {
   std::unique_lock lock(posted_mutex_);
-  return posted_changed_.wait_for(lock, limit, [this] { return !posted_closes_.empty(); });
+  return posted_changed_.wait_for(lock, limit, [this] { return !posted_.empty(); });
 }
 
 void MemoryApp::deliver_posted() {
-  for (;;) {
-    std::string label;
-    {
-      std::lock_guard lock(posted_mutex_);
-      if (posted_closes_.empty()) return;
-      label = posted_closes_.front();
-      posted_closes_.pop_front();
-    }
-    auto target = window(label);
-    if (!target) continue;  // gone: the request is dropped
-    WindowEvent event(WindowEventKind::close_requested);
-    for (auto& listener : target->listeners) listener(event);
-    if (event.close_vetoed()) {
-      record(label + ": close vetoed");
-      continue;
-    }
-    record(label + ": closed");
-    windows_.erase(label);
-    WindowEvent destroyed(WindowEventKind::destroyed);
-    for (auto& listener : target->listeners) listener(destroyed);
+  while (auto work = take_next(posted_)) work();
+}
+
+void MemoryApp::deliver_close(const std::string& label) {
+  auto target = window(label);
+  if (!target) return;  // gone: the request is dropped
+  if (target->notify(WindowEventKind::close_requested)) {
+    record(label + ": close vetoed");
+    return;
   }
+  record(label + ": closed");
+  target->destroy_now();
 }
 
 Result<std::filesystem::path> MemoryApp::app_config_folder() {

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "shell/app.h"
+#include "shell/core/shell_window.h"
+#include "shell/core/thread_hop.h"
 
 namespace pictavo::shell::memory {
 
@@ -38,35 +40,38 @@ struct WindowRecord {
   std::vector<std::string> scripts;
 };
 
-class MemoryWindow : public Window {
+// Requests act on the record at once, as on the main thread; a close is posted to the app.
+class MemoryWindow final : public core::ShellWindow {
  public:
   MemoryWindow(MemoryApp& app, WindowSpec spec);
-  const std::string& label() const override { return record.spec.label; }
-
-  Status minimize() override;
-  Status restore() override;
-  Status show() override;
-  Status hide() override;
   Status close() override;
-  Status focus() override;
-  Status set_topmost(bool on) override;
-  Status set_taskbar_hidden(bool hidden) override;
-  Status resize(PhysicalSize inner) override;
-  Status resize(LogicalSize inner) override;
-  Status move_to(PhysicalPosition outer_top_left) override;
-  Status set_min_inner_size(LogicalSize min_inner) override;
-  Result<double> query_scale_factor() override;
-  Result<PhysicalPosition> query_outer_position() override;
-  Result<std::optional<MonitorInfo>> query_monitor() override;
-  Result<NativeHandle> query_native_handle() override;
-  Status eval_page_script(const std::string& script) override;
-  void listen_window_events(WindowListener listener) override;
+  // Never: a window that has closed still takes requests, each logged.
+  bool gone() const override { return false; }
+  // Forgotten by the app, then its listeners hear it is destroyed.
+  void destroy_now() override;
 
   WindowRecord record;
-  std::vector<WindowListener> listeners;
 
  private:
+  Status carry_out(const core::WindowRequest& request) override;
   Status log(const std::string& what);
+  Status focus_here();
+  Result<double> scale_factor_here() override;
+  Result<PhysicalPosition> outer_position_here() override;
+  Result<std::optional<MonitorInfo>> monitor_here() override;
+  Result<NativeHandle> native_handle_here() override;
+  MemoryApp& app_;
+};
+
+// The test's own thread is the main thread: work is posted to a queue that deliver_posted()
+// empties.
+class MemoryThread final : public core::ThreadHop {
+ public:
+  explicit MemoryThread(MemoryApp& app) : app_(app) {}
+  bool is_current() const override { return true; }
+  bool post(std::function<void()> work) override;
+
+ private:
   MemoryApp& app_;
 };
 
@@ -141,14 +146,19 @@ class MemoryApp : public App {
 
  private:
   friend class MemoryWindow;
-  void post_close(const std::string& label);
+  friend class MemoryThread;
+  void post(std::function<void()> work);
+  void deliver_close(const std::string& label);
+  // The queue's first piece of work, taken off it; empty when there is none.
+  std::function<void()> take_next(std::deque<std::function<void()>>& queue);
 
   std::map<std::string, std::shared_ptr<MemoryWindow>, std::less<>> windows_;
   std::map<std::string, std::shared_ptr<MemoryTray>, std::less<>> trays_;
   std::deque<std::function<void()>> jobs_;
   std::mutex posted_mutex_;
   std::condition_variable posted_changed_;
-  std::deque<std::string> posted_closes_;
+  std::deque<std::function<void()>> posted_;
+  MemoryThread thread_{*this};
 };
 
 }  // namespace pictavo::shell::memory

@@ -1,8 +1,9 @@
 #include "shell/win32/job_pool.h"
 
 #include <cstdio>
-#include <exception>
 #include <memory>
+
+#include "shell/core/reported_run.h"
 
 namespace pictavo::shell::win32 {
 namespace {
@@ -10,13 +11,7 @@ namespace {
 void CALLBACK run_job(PTP_CALLBACK_INSTANCE instance, void* data) {
   std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(data));
   CallbackMayRunLong(instance);
-  try {
-    (*job)();
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "Pictavo: a background job failed: %s\n", error.what());
-  } catch (...) {
-    std::fprintf(stderr, "Pictavo: a background job failed\n");
-  }
+  core::run_reported(*job, "a background job failed: ", "a background job failed");
 }
 
 }  // namespace

@@ -4,13 +4,12 @@
 #include <ole2.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
 #include "base/utf8_path.h"
-#include "shell/protocol/app_start.h"
+#include "shell/protocol/app_run.h"
 #include "shell/shell_builder.h"
 #include "shell/win32/single_instance.h"
 #include "shell/win32/user_folders.h"
@@ -45,7 +44,7 @@ Status run_shell_app(ShellBuilder builder, const AppConfig& config) {
     return make_error("COM cannot be started on the UI thread (error " + std::to_string(ole) + ")");
   }
 
-  std::unique_ptr<win32::InstanceGuard> guard;
+  std::unique_ptr<core::InstanceGuard> guard;
   if (builder.single_instance) {
     auto claimed =
         win32::claim_single_instance(config.identifier, win32::SecondStart{builder.command_line, working_folder()});
@@ -71,22 +70,7 @@ Status run_shell_app(ShellBuilder builder, const AppConfig& config) {
   if (!environment) return std::move(environment).take_error();
   app->set_environment(std::move(environment).value());
 
-  app->ui().post([app] { start_configured_app(*app, app->config(), app->builder()); });
-  if (guard) {
-    // Listening after the start is queued: a second start is answered after the setup step.
-    guard->listen([app](win32::SecondStart start) {
-      app->ui().post([app, start = std::move(start)] {
-        if (app->builder().on_second_instance) {
-          app->builder().on_second_instance(*app, start.args, path_from_utf8(start.working_folder));
-        }
-      });
-    });
-    app->keep_guard(std::move(guard));
-  }
-  app->ui().run_loop();
-  app->release_shell_resources();
-  app->exit_process(app->exit_code());
-  std::abort();  // not reached
+  run_app(*app, std::move(guard), [app] { app->ui().run_loop(); });
 }
 
 }  // namespace pictavo::shell

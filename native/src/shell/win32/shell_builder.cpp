@@ -5,19 +5,18 @@
 #include <bcrypt.h>
 #include <process.h>
 
-#include <array>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include "shell/core/keyed_builder.h"
 #include "shell/win32/win32_error.h"
 
 namespace pictavo::shell {
 namespace {
 
-// 256 bits from the system's cryptographic source, as hex.
-std::string draw_page_call_key() {
-  std::array<std::uint8_t, 32> bytes{};
+// From the system's cryptographic source.
+core::PageCallKeyBytes draw_page_call_key() {
+  core::PageCallKeyBytes bytes{};
   NTSTATUS status =
       BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
   if (status < 0) {
@@ -25,22 +24,13 @@ std::string draw_page_call_key() {
                  static_cast<unsigned long>(status));
     std::abort();
   }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string key;
-  for (auto b : bytes) {
-    key.push_back(kHex[b >> 4]);
-    key.push_back(kHex[b & 0x0f]);
-  }
-  return key;
+  return bytes;
 }
 
 }  // namespace
 
 ShellBuilder shell_builder(std::vector<std::string> command_line) {
-  ShellBuilder builder;
-  builder.page_call_key = draw_page_call_key();
-  builder.command_line = std::move(command_line);
-  return builder;
+  return core::keyed_shell_builder(draw_page_call_key(), std::move(command_line));
 }
 
 Status run_on_own_thread(std::size_t stack_bytes, const std::function<void()>& work) {

@@ -24,31 +24,37 @@ protocol::MonitorArea monitor_area(HMONITOR monitor) {
 
 }  // namespace
 
-const std::string& Win32ShellCommandWindow::label() const { return window_.label(); }
-bool Win32ShellCommandWindow::gone() const { return window_.gone(); }
-void Win32ShellCommandWindow::start_dragging() { window_.start_dragging(); }
-bool Win32ShellCommandWindow::maximizable() const { return window_.maximizable(); }
-void Win32ShellCommandWindow::toggle_maximize() { window_.toggle_maximize(); }
-int Win32ShellCommandWindow::scale() const { return whole_scale(window_.dpi()); }
+}  // namespace pictavo::shell::win32
 
-protocol::PixelSize Win32ShellCommandWindow::size() const {
+namespace pictavo::shell::core {
+
+template <class BackendWindow>
+int CommandWindow<BackendWindow>::scale() const {
+  return win32::whole_scale(window_.dpi());
+}
+
+template <class BackendWindow>
+protocol::PixelSize CommandWindow<BackendWindow>::size() const {
   RECT inner = window_.inner_rect();
   return {inner.right - inner.left, inner.bottom - inner.top};
 }
 
-protocol::PixelPoint Win32ShellCommandWindow::frame_position() const {
+template <class BackendWindow>
+protocol::PixelPoint CommandWindow<BackendWindow>::frame_position() const {
   RECT frame{};
   GetWindowRect(window_.handle(), &frame);
   return {frame.left, frame.top};
 }
 
-std::optional<protocol::MonitorArea> Win32ShellCommandWindow::current_monitor() const {
+template <class BackendWindow>
+std::optional<protocol::MonitorArea> CommandWindow<BackendWindow>::current_monitor() const {
   HMONITOR monitor = MonitorFromWindow(window_.handle(), MONITOR_DEFAULTTONULL);
   if (!monitor) return std::nullopt;
-  return monitor_area(monitor);
+  return win32::monitor_area(monitor);
 }
 
-std::vector<protocol::MonitorArea> Win32ShellCommandWindow::monitors() const {
+template <class BackendWindow>
+std::vector<protocol::MonitorArea> CommandWindow<BackendWindow>::monitors() const {
   std::vector<HMONITOR> found;
   EnumDisplayMonitors(
       nullptr, nullptr,
@@ -59,17 +65,19 @@ std::vector<protocol::MonitorArea> Win32ShellCommandWindow::monitors() const {
       reinterpret_cast<LPARAM>(&found));
   std::vector<protocol::MonitorArea> list;
   list.reserve(found.size());
-  for (HMONITOR monitor : found) list.push_back(monitor_area(monitor));
+  for (HMONITOR monitor : found) list.push_back(win32::monitor_area(monitor));
   return list;
 }
 
-protocol::PixelPoint Win32ShellCommandWindow::cursor_position() const {
+template <class BackendWindow>
+protocol::PixelPoint CommandWindow<BackendWindow>::cursor_position() const {
   POINT cursor{};
   GetCursorPos(&cursor);
   return {cursor.x, cursor.y};
 }
 
-std::string Win32ShellCommandWindow::title() const {
+template <class BackendWindow>
+std::string CommandWindow<BackendWindow>::title() const {
   int length = GetWindowTextLengthW(window_.handle());
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   length = GetWindowTextW(window_.handle(), text.data(), length + 1);
@@ -77,7 +85,8 @@ std::string Win32ShellCommandWindow::title() const {
   return windows::utf8_from_wide(text);
 }
 
-bool Win32ShellCommandWindow::dark_theme() const {
+template <class BackendWindow>
+bool CommandWindow<BackendWindow>::dark_theme() const {
   DWORD light = 1, bytes = sizeof light;
   if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
                    L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &bytes) != ERROR_SUCCESS) {
@@ -86,11 +95,31 @@ bool Win32ShellCommandWindow::dark_theme() const {
   return light == 0;
 }
 
-bool Win32ShellCommandWindow::maximized() const { return IsZoomed(window_.handle()); }
-bool Win32ShellCommandWindow::minimized() const { return IsIconic(window_.handle()); }
-bool Win32ShellCommandWindow::visible() const { return IsWindowVisible(window_.handle()); }
-bool Win32ShellCommandWindow::focused() const { return GetForegroundWindow() == window_.handle(); }
-bool Win32ShellCommandWindow::decorated() const { return window_.decorated(); }
-bool Win32ShellCommandWindow::resizable() const { return window_.resizable(); }
+template <class BackendWindow>
+bool CommandWindow<BackendWindow>::maximized() const {
+  return IsZoomed(window_.handle());
+}
+template <class BackendWindow>
+bool CommandWindow<BackendWindow>::minimized() const {
+  return IsIconic(window_.handle());
+}
+template <class BackendWindow>
+bool CommandWindow<BackendWindow>::visible() const {
+  return IsWindowVisible(window_.handle());
+}
+template <class BackendWindow>
+bool CommandWindow<BackendWindow>::focused() const {
+  return GetForegroundWindow() == window_.handle();
+}
+template <class BackendWindow>
+bool CommandWindow<BackendWindow>::decorated() const {
+  return window_.decorated();
+}
+template <class BackendWindow>
+bool CommandWindow<BackendWindow>::resizable() const {
+  return window_.resizable();
+}
 
-}  // namespace pictavo::shell::win32
+template class CommandWindow<win32::Win32ShellWindow>;
+
+}  // namespace pictavo::shell::core

@@ -1,31 +1,18 @@
 #pragma once
 // One running copy per user session: a named mutex held by the first copy (released by the
 // system when that copy dies) and a channel on which the running copy hears of later starts.
-#include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "base/result.h"
+#include "shell/core/instance_guard.h"
+#include "shell/core/second_start.h"
 
 namespace pictavo::shell::win32 {
 
-struct SecondStart {
-  std::vector<std::string> args;  // UTF-8
-  std::string working_folder;     // UTF-8
-};
+using core::SecondStart;
 
-class InstanceGuard {
- public:
-  virtual ~InstanceGuard() = default;
-  // Hears later starts on a thread of its own; `on_start` runs there, once per start.
-  virtual void listen(std::function<void(SecondStart)> on_start) = 0;
-};
-
-struct GuardOutcome {
-  std::unique_ptr<InstanceGuard> guard;  // the first copy's guard; empty after a hand-over
-  bool handed_over = false;
-};
+using core::GuardOutcome;
+using core::InstanceGuard;
 
 // The channel a later start of `identifier` looks for: one per user and session.
 Result<std::wstring> instance_pipe_name(const std::string& identifier);

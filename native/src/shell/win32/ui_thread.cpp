@@ -1,7 +1,8 @@
 #include "shell/win32/ui_thread.h"
 
-#include <cstdio>
-#include <exception>
+#include <utility>
+
+#include "shell/core/reported_run.h"
 
 namespace pictavo::shell::win32 {
 namespace {
@@ -58,13 +59,7 @@ void UiThread::run_next() {
     queue_.pop_front();
     signalled_ = !queue_.empty() && PostMessageW(window_, kRunMessage, 0, 0) != 0;
   }
-  try {
-    work();
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "Pictavo: %s\n", error.what());
-  } catch (...) {
-    std::fprintf(stderr, "Pictavo: a task of the UI thread failed with an unknown exception\n");
-  }
+  core::run_reported(work, "", "a task of the UI thread failed with an unknown exception");
 }
 
 int UiThread::run_loop() {

@@ -5,46 +5,26 @@
 
 #include <deque>
 #include <functional>
-#include <future>
-#include <memory>
 #include <mutex>
-#include <type_traits>
-#include <utility>
+
+#include "shell/core/thread_hop.h"
 
 namespace pictavo::shell::win32 {
 
-class UiThread {
+class UiThread final : public core::ThreadHop {
  public:
   // On the thread that runs the message loop.
   UiThread();
   UiThread(const UiThread&) = delete;
   UiThread& operator=(const UiThread&) = delete;
-  ~UiThread();
+  ~UiThread() override;
 
   bool ready() const { return window_ != nullptr; }
-  bool is_current() const { return GetCurrentThreadId() == thread_id_; }
+  bool is_current() const override { return GetCurrentThreadId() == thread_id_; }
   DWORD thread_id() const { return thread_id_; }
 
   // Always queued, also from the UI thread; false when it could not be posted.
-  bool post(std::function<void()> work);
-
-  // On the UI thread at once; elsewhere posted and awaited.
-  template <class F>
-  auto call(F work) -> std::invoke_result_t<F> {
-    using T = std::invoke_result_t<F>;
-    if (is_current()) return work();
-    auto promise = std::make_shared<std::promise<T>>();
-    auto future = promise->get_future();
-    post([promise, work = std::move(work)]() mutable {
-      if constexpr (std::is_void_v<T>) {
-        work();
-        promise->set_value();
-      } else {
-        promise->set_value(work());
-      }
-    });
-    return future.get();
-  }
+  bool post(std::function<void()> work) override;
 
   // Runs the thread's messages until WM_QUIT; its code is the answer.
   int run_loop();

@@ -2,7 +2,6 @@
 
 #include <knownfolders.h>
 
-#include <cstdio>
 #include <future>
 #include <memory>
 
@@ -28,30 +27,20 @@ void register_window_class() {
 }  // namespace
 
 Win32ShellApp::Win32ShellApp(ShellBuilder builder, AppConfig config)
-    : builder_(std::move(builder)), config_(std::move(config)) {
+    : core::ShellApp(std::move(builder), std::move(config)) {
   register_window_class();
-  if (config_.window_icon) icon_.reset(icon_from_image(*config_.window_icon));
-}
-
-WindowPtr Win32ShellApp::find_window(std::string_view label) {
-  std::lock_guard lock(windows_mutex_);
-  auto it = windows_.find(label);
-  return it == windows_.end() ? nullptr : it->second;
+  if (this->config().window_icon) icon_.reset(icon_from_image(*this->config().window_icon));
 }
 
 Result<WindowPtr> Win32ShellApp::create_window(const WindowSpec& spec) {
   if (!ui_.is_current() && !ui_.ready()) return make_error("The shell's UI thread is not running");
-  return ui_.call([this, spec]() { return create_window_here(spec); });
-}
-
-Result<WindowPtr> Win32ShellApp::create_window_here(const WindowSpec& spec) {
-  if (spec.label.empty()) return make_error("A window needs a label");
-  if (find_window(spec.label)) return make_error("A window labelled " + spec.label + " already exists");
-  auto created = Win32ShellWindow::create(*this, spec);
-  if (!created) return std::move(created).take_error();
-  std::lock_guard lock(windows_mutex_);
-  windows_[spec.label] = *created;
-  return WindowPtr(*created);
+  return ui_.call([this, spec]() {
+    return add_window(spec, [&]() -> Result<std::shared_ptr<core::ShellWindow>> {
+      auto created = Win32ShellWindow::create(*this, spec);
+      if (!created) return std::move(created).take_error();
+      return std::shared_ptr<core::ShellWindow>(*created);
+    });
+  });
 }
 
 void Win32ShellApp::wait_until_off_screen(const std::vector<WindowPtr>& windows) {
@@ -64,12 +53,6 @@ void Win32ShellApp::wait_until_off_screen(const std::vector<WindowPtr>& windows)
   done.wait();
 }
 
-void Win32ShellApp::forget_window(const std::string& label, const Win32ShellWindow* window) {
-  std::lock_guard lock(windows_mutex_);
-  auto it = windows_.find(label);
-  if (it != windows_.end() && it->second.get() == window) windows_.erase(it);
-}
-
 void Win32ShellApp::run_blocking_job(std::function<void()> job) { jobs_.run(std::move(job)); }
 
 // Nothing: a backdrop here is a DIB section made for its window and freed with it, with no spare
@@ -78,11 +61,11 @@ void Win32ShellApp::run_blocking_job(std::function<void()> job) { jobs_.run(std:
 void Win32ShellApp::prepare_backdrop(std::uint32_t, std::uint32_t) {}
 
 Result<std::filesystem::path> Win32ShellApp::app_config_folder() {
-  return known_folder_with(FOLDERID_RoamingAppData, config_.identifier);
+  return known_folder_with(FOLDERID_RoamingAppData, config().identifier);
 }
 
 Result<std::filesystem::path> Win32ShellApp::app_cache_folder() {
-  return known_folder_with(FOLDERID_LocalAppData, config_.identifier);
+  return known_folder_with(FOLDERID_LocalAppData, config().identifier);
 }
 
 TrayPtr Win32ShellApp::find_tray(std::string_view id) {
@@ -113,34 +96,18 @@ Result<MenuEntry> Win32ShellApp::menu_separator() { return make_menu_separator()
 
 Result<Menu> Win32ShellApp::create_menu(std::vector<MenuEntry> entries) { return make_menu(std::move(entries)); }
 
-bool Win32ShellApp::request_exit(int code) {
-  exit_code_ = code;
-  return ui_.quit(code);
+bool Win32ShellApp::end_loop() { return ui_.quit(exit_code()); }
+
+void Win32ShellApp::release_backend() {
+  std::map<std::string, TrayPtr, std::less<>> trays;
+  {
+    std::lock_guard lock(trays_mutex_);
+    trays.swap(trays_);
+  }
+  trays.clear();  // each icon leaves the notification area as it goes
+  release_guard();
 }
 
-void Win32ShellApp::release_shell_resources() {
-  ui_.call([this] {
-    std::map<std::string, std::shared_ptr<Win32ShellWindow>, std::less<>> windows;
-    {
-      std::lock_guard lock(windows_mutex_);
-      windows = windows_;
-    }
-    for (auto& [label, window] : windows) window->destroy_now();
-    std::map<std::string, TrayPtr, std::less<>> trays;
-    {
-      std::lock_guard lock(trays_mutex_);
-      trays.swap(trays_);
-    }
-    trays.clear();  // each icon leaves the notification area as it goes
-    guard_.reset();
-  });
-}
-
-void Win32ShellApp::exit_process(int code) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  // Workers are detached and may still run; leave without running static destructors under them.
-  ExitProcess(static_cast<UINT>(code));
-}
+void Win32ShellApp::leave_process(int code) { ExitProcess(static_cast<UINT>(code)); }
 
 }  // namespace pictavo::shell::win32

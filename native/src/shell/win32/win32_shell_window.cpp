@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <utility>
+#include <variant>
 
 #include "base/utf8_path.h"
 #include "base/windows/com_ptr.h"
@@ -23,8 +24,6 @@ namespace pictavo::shell::win32 {
 using pictavo::windows::ComPtr;
 
 namespace {
-
-Error gone_error() { return make_error("The window has been closed"); }
 
 // Changes whether the window has a taskbar button now, not only at its next show.
 void set_taskbar_button(HWND window, bool present) {
@@ -41,8 +40,8 @@ void set_taskbar_button(HWND window, bool present) {
 }  // namespace
 
 Win32ShellWindow::Win32ShellWindow(Win32ShellApp& app, const WindowSpec& spec)
-    : app_(app),
-      label_(spec.label),
+    : core::ShellWindow(app.ui(), spec.label),
+      app_(app),
       frame_(frame_style(spec)),
       drawing_(frame_drawing(spec)),
       decorations_(spec.decorations),
@@ -114,68 +113,49 @@ UINT Win32ShellWindow::dpi() const {
                  : static_cast<UINT>(kDefaultDpi);
 }
 
-Status Win32ShellWindow::request(std::function<void(Win32ShellWindow&)> action) {
-  if (app_.ui().is_current()) {
-    if (gone()) return gone_error();
-    action(*this);
-    return {};
-  }
-  bool posted = app_.ui().post([self = shared_from_this(), action = std::move(action)] {
-    if (!self->gone()) action(*self);
-  });
-  if (!posted) return make_error("The request cannot be posted to the window " + label_);
+Status Win32ShellWindow::carry_out(const core::WindowRequest& request) {
+  std::visit(core::Overloaded{
+                 [this](const core::Minimize&) { ShowWindow(window_, SW_MINIMIZE); },
+                 [this](const core::Restore&) {
+                   // Only undoes a minimise: a maximised window stays maximised.
+                   if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
+                 },
+                 [this](const core::Show&) { ShowWindow(window_, SW_SHOW); },
+                 [this](const core::Hide&) { ShowWindow(window_, SW_HIDE); },
+                 [this](const core::Focus&) {
+                   if (!IsWindowVisible(window_) || IsIconic(window_) || GetForegroundWindow() == window_) return;
+                   SetForegroundWindow(window_);
+                   SetFocus(window_);
+                 },
+                 [this](const core::SetTopmost& r) {
+                   SetWindowPos(window_, r.on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                 },
+                 [this](const core::SetTaskbarHidden& r) {
+                   auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE));
+                   ex_style = r.hidden ? (ex_style | WS_EX_TOOLWINDOW) & ~static_cast<DWORD>(WS_EX_APPWINDOW)
+                                       : ex_style & ~static_cast<DWORD>(WS_EX_TOOLWINDOW);
+                   SetWindowLongPtrW(window_, GWL_EXSTYLE, static_cast<LONG_PTR>(ex_style));
+                   if (IsWindowVisible(window_)) set_taskbar_button(window_, !r.hidden);
+                 },
+                 [this](const core::ResizePhysical& r) {
+                   resize_inner({static_cast<LONG>(r.inner.width), static_cast<LONG>(r.inner.height)});
+                 },
+                 [this](const core::ResizeLogical& r) {
+                   UINT current = dpi();
+                   resize_inner({physical_of(r.inner.width, current), physical_of(r.inner.height, current)});
+                 },
+                 [this](const core::MoveTo& r) {
+                   SetWindowPos(window_, nullptr, r.outer_top_left.x, r.outer_top_left.y, 0, 0,
+                                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                 },
+                 [this](const core::SetMinInnerSize& r) { min_inner_ = r.min_inner; },
+                 [this](const core::EvalPageScript& r) {
+                   if (host_) host_->run_script(r.script);
+                 },
+             },
+             request);
   return {};
-}
-
-Status Win32ShellWindow::minimize() {
-  return request([](Win32ShellWindow& w) { ShowWindow(w.window_, SW_MINIMIZE); });
-}
-
-Status Win32ShellWindow::restore() {
-  // Only undoes a minimise: a maximised window stays maximised.
-  return request([](Win32ShellWindow& w) {
-    if (IsIconic(w.window_)) ShowWindow(w.window_, SW_RESTORE);
-  });
-}
-
-Status Win32ShellWindow::show() {
-  return request([](Win32ShellWindow& w) { ShowWindow(w.window_, SW_SHOW); });
-}
-
-Status Win32ShellWindow::hide() {
-  return request([](Win32ShellWindow& w) { ShowWindow(w.window_, SW_HIDE); });
-}
-
-Status Win32ShellWindow::close() {
-  // Always posted, so that listeners see it from the loop and may keep the window.
-  if (!app_.ui().post([self = shared_from_this()] { self->deliver_close(); })) {
-    return make_error("The request cannot be posted to the window " + label_);
-  }
-  return {};
-}
-
-Status Win32ShellWindow::focus() {
-  return request([](Win32ShellWindow& w) {
-    if (!IsWindowVisible(w.window_) || IsIconic(w.window_) || GetForegroundWindow() == w.window_) return;
-    SetForegroundWindow(w.window_);
-    SetFocus(w.window_);
-  });
-}
-
-Status Win32ShellWindow::set_topmost(bool on) {
-  return request([on](Win32ShellWindow& w) {
-    SetWindowPos(w.window_, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  });
-}
-
-Status Win32ShellWindow::set_taskbar_hidden(bool hidden) {
-  return request([hidden](Win32ShellWindow& w) {
-    auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(w.window_, GWL_EXSTYLE));
-    ex_style = hidden ? (ex_style | WS_EX_TOOLWINDOW) & ~static_cast<DWORD>(WS_EX_APPWINDOW)
-                      : ex_style & ~static_cast<DWORD>(WS_EX_TOOLWINDOW);
-    SetWindowLongPtrW(w.window_, GWL_EXSTYLE, static_cast<LONG_PTR>(ex_style));
-    if (IsWindowVisible(w.window_)) set_taskbar_button(w.window_, !hidden);
-  });
 }
 
 void Win32ShellWindow::resize_inner(SIZE inner) {
@@ -183,84 +163,28 @@ void Win32ShellWindow::resize_inner(SIZE inner) {
   SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-Status Win32ShellWindow::resize(PhysicalSize inner) {
-  return request([inner](Win32ShellWindow& w) {
-    w.resize_inner({static_cast<LONG>(inner.width), static_cast<LONG>(inner.height)});
-  });
+Result<double> Win32ShellWindow::scale_factor_here() { return dpi() / kDefaultDpi; }
+
+Result<PhysicalPosition> Win32ShellWindow::outer_position_here() {
+  RECT frame{};
+  if (!GetWindowRect(window_, &frame)) return make_error("The window has no position yet");
+  return PhysicalPosition{frame.left, frame.top};
 }
 
-Status Win32ShellWindow::resize(LogicalSize inner) {
-  return request([inner](Win32ShellWindow& w) {
-    UINT dpi = w.dpi();
-    w.resize_inner({physical_of(inner.width, dpi), physical_of(inner.height, dpi)});
-  });
+Result<std::optional<MonitorInfo>> Win32ShellWindow::monitor_here() {
+  HMONITOR monitor = MonitorFromWindow(window_, MONITOR_DEFAULTTONULL);
+  MONITORINFO area{};
+  area.cbSize = sizeof area;
+  if (!monitor || !GetMonitorInfoW(monitor, &area)) return std::optional<MonitorInfo>{};
+  MonitorInfo info;
+  info.position = {area.rcMonitor.left, area.rcMonitor.top};
+  info.size = {static_cast<std::uint32_t>(area.rcMonitor.right - area.rcMonitor.left),
+               static_cast<std::uint32_t>(area.rcMonitor.bottom - area.rcMonitor.top)};
+  info.scale_factor = dpi_of_monitor(monitor) / kDefaultDpi;
+  return std::optional<MonitorInfo>(info);
 }
 
-Status Win32ShellWindow::move_to(PhysicalPosition outer_top_left) {
-  return request([outer_top_left](Win32ShellWindow& w) {
-    SetWindowPos(w.window_, nullptr, outer_top_left.x, outer_top_left.y, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  });
-}
-
-Status Win32ShellWindow::set_min_inner_size(LogicalSize min_inner) {
-  return request([min_inner](Win32ShellWindow& w) { w.min_inner_ = min_inner; });
-}
-
-Result<double> Win32ShellWindow::query_scale_factor() {
-  return app_.ui().call([self = shared_from_this()]() -> Result<double> {
-    if (self->gone()) return gone_error();
-    return self->dpi() / kDefaultDpi;
-  });
-}
-
-Result<PhysicalPosition> Win32ShellWindow::query_outer_position() {
-  return app_.ui().call([self = shared_from_this()]() -> Result<PhysicalPosition> {
-    if (self->gone()) return gone_error();
-    RECT frame{};
-    if (!GetWindowRect(self->window_, &frame)) return make_error("The window has no position yet");
-    return PhysicalPosition{frame.left, frame.top};
-  });
-}
-
-Result<std::optional<MonitorInfo>> Win32ShellWindow::query_monitor() {
-  return app_.ui().call([self = shared_from_this()]() -> Result<std::optional<MonitorInfo>> {
-    if (self->gone()) return gone_error();
-    HMONITOR monitor = MonitorFromWindow(self->window_, MONITOR_DEFAULTTONULL);
-    MONITORINFO area{};
-    area.cbSize = sizeof area;
-    if (!monitor || !GetMonitorInfoW(monitor, &area)) return std::optional<MonitorInfo>{};
-    MonitorInfo info;
-    info.position = {area.rcMonitor.left, area.rcMonitor.top};
-    info.size = {static_cast<std::uint32_t>(area.rcMonitor.right - area.rcMonitor.left),
-                 static_cast<std::uint32_t>(area.rcMonitor.bottom - area.rcMonitor.top)};
-    info.scale_factor = dpi_of_monitor(monitor) / kDefaultDpi;
-    return std::optional<MonitorInfo>(info);
-  });
-}
-
-Result<NativeHandle> Win32ShellWindow::query_native_handle() {
-  return app_.ui().call([self = shared_from_this()]() -> Result<NativeHandle> {
-    if (self->gone()) return gone_error();
-    return reinterpret_cast<NativeHandle>(self->window_);
-  });
-}
-
-Status Win32ShellWindow::eval_page_script(const std::string& script) {
-  return request([script](Win32ShellWindow& w) {
-    if (w.host_) w.host_->run_script(script);
-  });
-}
-
-void Win32ShellWindow::listen_window_events(WindowListener listener) {
-  if (app_.ui().is_current()) {
-    listeners_.push_back(std::move(listener));
-    return;
-  }
-  app_.ui().post([self = shared_from_this(), listener = std::move(listener)]() mutable {
-    self->listeners_.push_back(std::move(listener));
-  });
-}
+Result<NativeHandle> Win32ShellWindow::native_handle_here() { return reinterpret_cast<NativeHandle>(window_); }
 
 void Win32ShellWindow::start_dragging() {
   if (gone()) return;
@@ -282,31 +206,12 @@ void Win32ShellWindow::destroy_now() {
   if (window_) DestroyWindow(window_);
 }
 
-void Win32ShellWindow::deliver_close() {
-  if (gone()) return;
-  if (notify(WindowEventKind::close_requested)) return;
-  destroy_now();
-}
-
-bool Win32ShellWindow::notify(WindowEventKind kind) {
-  WindowEvent event(kind);
-  auto listeners = listeners_;  // a listener may add listeners
-  for (auto& listener : listeners) {
-    try {
-      listener(event);
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "Pictavo: a window listener failed: %s\n", error.what());
-    }
-  }
-  return event.close_vetoed();
-}
-
 void Win32ShellWindow::destroyed() {
   if (host_) host_->close();
   host_.reset();
   window_ = nullptr;
   auto keep = weak_from_this().lock();  // the app's reference goes next
-  app_.forget_window(label_, this);
+  app_.forget_window(label(), this);
   notify(WindowEventKind::destroyed);
 }
 

@@ -3,15 +3,13 @@
 // thread; requests from other threads are posted there in order, queries wait for its answer.
 #include <windows.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "base/windows/unique_handle.h"
+#include "shell/core/shell_window.h"
 #include "shell/win32/window_frame.h"
-#include "shell/window.h"
 #include "shell/window_options.h"
 
 namespace pictavo::shell::win32 {
@@ -21,38 +19,15 @@ class WebViewHost;
 
 inline constexpr const wchar_t* kWindowClass = L"PictavoWindow";
 
-class Win32ShellWindow : public Window, public std::enable_shared_from_this<Win32ShellWindow> {
+class Win32ShellWindow final : public core::ShellWindow {
  public:
   // UI thread only. The controller follows when the app has a WebView2 environment.
   static Result<std::shared_ptr<Win32ShellWindow>> create(Win32ShellApp& app, const WindowSpec& spec);
   ~Win32ShellWindow() override;
 
-  const std::string& label() const override { return label_; }
-
-  Status minimize() override;
-  Status restore() override;
-  Status show() override;
-  Status hide() override;
-  Status close() override;
-  Status focus() override;
-  Status set_topmost(bool on) override;
-  Status set_taskbar_hidden(bool hidden) override;
-  Status resize(PhysicalSize inner) override;
-  Status resize(LogicalSize inner) override;
-  Status move_to(PhysicalPosition outer_top_left) override;
-  Status set_min_inner_size(LogicalSize min_inner) override;
-
-  Result<double> query_scale_factor() override;
-  Result<PhysicalPosition> query_outer_position() override;
-  Result<std::optional<MonitorInfo>> query_monitor() override;
-  Result<NativeHandle> query_native_handle() override;
-
-  Status eval_page_script(const std::string& script) override;
-  void listen_window_events(WindowListener listener) override;
-
   // UI thread: what the shell's own page commands ask of the window.
   HWND handle() const { return window_; }
-  bool gone() const { return window_ == nullptr; }
+  bool gone() const override { return window_ == nullptr; }
   bool maximizable() const { return maximizable_; }
   bool resizable() const { return resizable_; }
   bool decorated() const { return decorations_; }
@@ -61,24 +36,24 @@ class Win32ShellWindow : public Window, public std::enable_shared_from_this<Win3
   RECT inner_rect() const;
   void start_dragging();
   void toggle_maximize();
-  // Destroys the window without asking its listeners (shell shutdown).
-  void destroy_now();
+  void destroy_now() override;
 
   static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
  private:
   Win32ShellWindow(Win32ShellApp& app, const WindowSpec& spec);
-  Status request(std::function<void(Win32ShellWindow&)> action);
+  Status carry_out(const core::WindowRequest& request) override;
   void resize_inner(SIZE inner);
-  void deliver_close();
-  bool notify(WindowEventKind kind);  // whether a listener vetoed a close
+  Result<double> scale_factor_here() override;
+  Result<PhysicalPosition> outer_position_here() override;
+  Result<std::optional<MonitorInfo>> monitor_here() override;
+  Result<NativeHandle> native_handle_here() override;
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT hit_test(LPARAM lparam) const;
   void fit_client_area(RECT& outer) const;
   void destroyed();
 
   Win32ShellApp& app_;
-  std::string label_;
   FrameStyle frame_;
   FrameDrawing drawing_ = FrameDrawing::shadow;
   bool decorations_ = false;
@@ -90,7 +65,6 @@ class Win32ShellWindow : public Window, public std::enable_shared_from_this<Win3
   HBRUSH background_ = nullptr;
   windows::UniqueBitmap backdrop_;
   std::shared_ptr<WebViewHost> host_;
-  std::vector<WindowListener> listeners_;
 };
 
 }  // namespace pictavo::shell::win32

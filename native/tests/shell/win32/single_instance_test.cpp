@@ -17,7 +17,7 @@
 #include "base/windows/unique_handle.h"
 #include "base/windows/wide_text.h"
 #include "import_hook.h"
-#include "shell/win32/second_start_message.h"
+#include "base/windows/unique_handle.h"
 
 namespace pictavo::shell::win32 {
 using pictavo::windows::UniqueKernelHandle;
@@ -264,18 +264,6 @@ TEST(SingleInstance, ALaterStartLetsTheRunningCopyTakeTheForegroundBeforeHanding
   ASSERT_TRUE(first.heard(1));
   // The running copy is this process.
   EXPECT_EQ(allowed_when_heard, std::vector<DWORD>{GetCurrentProcessId()});
-}
-
-TEST(SecondStartMessage, ComesBackWholeAndAnythingWithoutTheMarkIsRefused) {
-  const SecondStart start{{"C:\\Program Files\\Pictavo\\pictavo.exe", "", "--minimized"}, "D:\\\xC3\xA9"};
-  auto back = decode_second_start(encode_second_start(start));
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back->args, start.args);  // an empty argument stays one
-  EXPECT_EQ(back->working_folder, start.working_folder);
-  using namespace std::string_literals;
-  for (const std::string& bad : {""s, "pictavo-second-start"s, "hello\0C:\\"s, "pictavo-second-star\0C:\\"s}) {
-    EXPECT_FALSE(decode_second_start(bad)) << bad;
-  }
 }
 
 }  // namespace

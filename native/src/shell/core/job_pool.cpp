@@ -1,16 +1,15 @@
-#include "shell/gtk/job_pool.h"
+#include "shell/core/job_pool.h"
 
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
-#include "shell/gtk/heap_policy.h"
+#include "shell/core/reported_run.h"
 
-namespace pictavo::shell::gtk {
+namespace pictavo::shell::core {
 
 struct JobPool::Shared {
   std::mutex mutex;
@@ -19,6 +18,7 @@ struct JobPool::Shared {
   std::size_t workers = 0;
   std::size_t idle = 0;
   std::size_t max_workers = 1;
+  std::function<void()> after_last_job;
 };
 
 namespace {
@@ -34,26 +34,22 @@ void work(const std::shared_ptr<JobPool::Shared>& shared) {
       job = std::move(shared->jobs.front());
       shared->jobs.pop_front();
     }
-    try {
-      job();
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "Pictavo: a background job failed: %s\n", error.what());
-    } catch (...) {
-      std::fprintf(stderr, "Pictavo: a background job failed\n");
-    }
+    run_reported(job, "a background job failed: ", "a background job failed");
     bool last = false;
     {
       std::lock_guard lock(shared->mutex);
       last = shared->jobs.empty() && shared->idle + 1 == shared->workers;
     }
-    // A capture's buffers were freed on this thread's heap, which keeps them otherwise.
-    if (last) give_free_heap_back();
+    if (last && shared->after_last_job) shared->after_last_job();
   }
 }
 
 }  // namespace
 
-JobPool::JobPool(std::size_t max_workers) : shared_(std::make_shared<Shared>()) { shared_->max_workers = max_workers; }
+JobPool::JobPool(std::size_t max_workers, std::function<void()> after_last_job) : shared_(std::make_shared<Shared>()) {
+  shared_->max_workers = max_workers;
+  shared_->after_last_job = std::move(after_last_job);
+}
 
 void JobPool::run(std::function<void()> job) {
   std::unique_lock lock(shared_->mutex);
@@ -70,4 +66,4 @@ void JobPool::run(std::function<void()> job) {
   shared_->wake.notify_one();
 }
 
-}  // namespace pictavo::shell::gtk
+}  // namespace pictavo::shell::core

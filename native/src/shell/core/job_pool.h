@@ -6,11 +6,12 @@
 #include <functional>
 #include <memory>
 
-namespace pictavo::shell::gtk {
+namespace pictavo::shell::core {
 
 class JobPool {
  public:
-  explicit JobPool(std::size_t max_workers);
+  // `after_last_job` runs on the worker that ends the last busy job while none waits.
+  explicit JobPool(std::size_t max_workers, std::function<void()> after_last_job = {});
   void run(std::function<void()> job);
 
   struct Shared;
@@ -19,4 +20,4 @@ class JobPool {
   std::shared_ptr<Shared> shared_;
 };
 
-}  // namespace pictavo::shell::gtk
+}  // namespace pictavo::shell::core

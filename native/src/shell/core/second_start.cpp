@@ -1,9 +1,9 @@
-#include "shell/win32/second_start_message.h"
+#include "shell/core/second_start.h"
 
+#include <iterator>
 #include <string_view>
-#include <vector>
 
-namespace pictavo::shell::win32 {
+namespace pictavo::shell::core {
 namespace {
 
 constexpr std::string_view kMark = "pictavo-second-start";
@@ -37,4 +37,4 @@ std::optional<SecondStart> decode_second_start(const std::string& message) {
   return start;
 }
 
-}  // namespace pictavo::shell::win32
+}  // namespace pictavo::shell::core
