@@ -17,7 +17,6 @@
 #include "base/windows/unique_handle.h"
 #include "base/windows/wide_text.h"
 #include "import_hook.h"
-#include "base/windows/unique_handle.h"
 
 namespace pictavo::shell::win32 {
 using pictavo::windows::UniqueKernelHandle;
