@@ -43,6 +43,12 @@ struct Layer {
   std::unique_ptr<BackdropCover> cover;
   bool painted = false;
   bool page_loaded = false;
+  // The server has mapped the window: only then does a press go to it once the cover lets it
+  // through. The toolkit's own mapped flag is set when it asks, and a window manager may take
+  // a while to carry that out.
+  bool shown = false;
+  int cover_x = 0, cover_y = 0;  // where the cover is, in the server's pixels
+  gulong configured_handler = 0;
   gulong loaded_handler = 0;
   gulong failed_handler = 0;
   gulong mapped_handler = 0;
@@ -55,7 +61,7 @@ struct Layer {
 
   void remove_cover() {
     cover.reset();
-    for (gulong* handler : {&mapped_handler, &unmapped_handler}) {
+    for (gulong* handler : {&mapped_handler, &unmapped_handler, &configured_handler}) {
       if (*handler != 0) g_signal_handler_disconnect(owner, *handler);
       *handler = 0;
     }
@@ -150,12 +156,13 @@ void release_with_window(GtkWidget*, gpointer data) { static_cast<Layer*>(data)-
 
 void remove_cover(gpointer data) { static_cast<Layer*>(data)->remove_cover(); }
 
+void settle(Layer& layer);
 void let_presses_through(Layer& layer);
 
 void on_painted(GdkFrameClock*, gpointer data) {
   auto& layer = *static_cast<Layer*>(data);
   layer.painted = true;
-  if (layer.page_loaded) layer.remove_cover();
+  settle(layer);
 }
 
 gboolean on_cover_overdue(gpointer data) {
@@ -194,6 +201,21 @@ void hand_presses_to_page(WebKitWebView* page, int scale, const std::vector<Cove
                                       nullptr, nullptr, nullptr);
 }
 
+// The window is mapped and lies over the whole cover: a window manager may map it first and
+// only then give it its place and size, and a press beside it would be nobody's.
+bool window_in_place(Layer& layer) {
+  GdkWindow* native = gtk_widget_get_window(layer.owner);
+  if (!layer.shown || native == nullptr) return false;
+  int x = 0, y = 0;
+  gdk_window_get_origin(native, &x, &y);
+  const int scale = gdk_window_get_scale_factor(native);
+  const int right = (x + gdk_window_get_width(native)) * scale;
+  const int bottom = (y + gdk_window_get_height(native)) * scale;
+  return x * scale <= layer.cover_x && y * scale <= layer.cover_y &&
+         right >= layer.cover_x + static_cast<int>(layer.pixels->width()) &&
+         bottom >= layer.cover_y + static_cast<int>(layer.pixels->height());
+}
+
 void let_presses_through(Layer& layer) {
   if (!layer.cover) return;
   layer.cover->let_input_through(
@@ -207,7 +229,13 @@ void let_presses_through(Layer& layer) {
 void on_page_loaded(Layer& layer) {
   if (layer.page_loaded) return;
   layer.page_loaded = true;
-  if (!gtk_widget_get_mapped(layer.owner)) return;
+  settle(layer);
+}
+
+// Once the page has loaded and the window is in place, the presses go to the page; once the
+// window has painted as well, the cover goes.
+void settle(Layer& layer) {
+  if (!layer.cover || !layer.page_loaded || !window_in_place(layer)) return;
   let_presses_through(layer);
   if (layer.painted) layer.remove_cover();
 }
@@ -231,12 +259,18 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, 
 gboolean on_mapped(GtkWidget* window, GdkEvent*, gpointer data) {
   auto& layer = *static_cast<Layer*>(data);
   if (!layer.cover || layer.clock != nullptr) return FALSE;
-  if (layer.page_loaded) let_presses_through(layer);
+  layer.shown = true;
+  settle(layer);
   if (GdkFrameClock* clock = gtk_widget_get_frame_clock(window)) {
     layer.clock = GDK_FRAME_CLOCK(g_object_ref(clock));
     layer.painted_handler = g_signal_connect(clock, "after-paint", G_CALLBACK(on_painted), data);
     gtk_widget_queue_draw(window);
   }
+  return FALSE;
+}
+
+gboolean on_configured(GtkWidget*, GdkEvent*, gpointer data) {
+  settle(*static_cast<Layer*>(data));
   return FALSE;
 }
 
@@ -322,7 +356,10 @@ void cover_until_painted(GtkWidget* window, std::optional<PhysicalPosition> at) 
   layer->cover = BackdropCover::show(layer->display, layer->pixmap, x, y, static_cast<unsigned>(layer->pixels->width()),
                                      static_cast<unsigned>(layer->pixels->height()));
   if (!layer->cover) return;
+  layer->cover_x = x;
+  layer->cover_y = y;
   layer->mapped_handler = g_signal_connect(window, "map-event", G_CALLBACK(on_mapped), layer);
+  layer->configured_handler = g_signal_connect(window, "configure-event", G_CALLBACK(on_configured), layer);
   layer->unmapped_handler = g_signal_connect_swapped(window, "unmap", G_CALLBACK(remove_cover), layer);
   layer->at_most = g_timeout_add(kCoverAtMostMs, on_cover_overdue, layer);
 }
