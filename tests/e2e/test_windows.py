@@ -69,11 +69,13 @@ def count_reports(program, tag):
     return sum(1 for r in program.reports() if isinstance(r, dict) and r.get("tag") == tag)
 
 
-def windows_of_size(s, title, size):
+def windows_of_size(s, title, size, at=None):
+    """The visible windows of that title and size, and at `at` (x, y) on the screen if given."""
     found = []
     for window in s.visible_windows(title):
         try:
-            if s.geometry(window)[2:] == size:
+            geometry = s.geometry(window)
+            if geometry[2:] == size and (at is None or geometry[:2] == at):
                 found.append(window)
         except (KeyError, ValueError):
             pass  # gone between the search and the query
@@ -234,8 +236,11 @@ def windows_map_with_the_page_colour():
         wait_until(lambda: main_shown(s), timeout=ROUND_TIMEOUT, what="the main window back")
         click_card(s, cards, "region")
         # The overlay's loading notice (#17181a), or already the frozen screen dimmed (near black).
-        check_colours("the overlay", first_frame(s, lambda: (windows_of_size(s, "Pictavo", (1920, 1080)) or [None])[0],
-                                                 "the overlay"), 0x00, 0x30)
+        # Found once the window manager has put it in place: a window partly off the screen
+        # cannot be read.
+        overlay = first_frame(s, lambda: (windows_of_size(s, "Pictavo", (1920, 1080), at=(0, 0)) or [None])[0],
+                              "the overlay")
+        check_colours("the overlay", overlay, 0x00, 0x30)
 
 
 # --- two monitors ----------------------------------------------------------------------------
