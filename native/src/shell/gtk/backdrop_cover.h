@@ -39,6 +39,11 @@ class BackdropCover {
   // then go to `sink`, oldest first, and so does the release of a press still held, which the
   // server keeps sending to the cover.
   void let_input_through(PressSink sink);
+  bool lets_input_through() const { return static_cast<bool>(sink_); }
+
+  // Where the cover lies, in screen pixels.
+  int x() const { return x_; }
+  int y() const { return y_; }
 
  private:
   BackdropCover(Display* display, Window window, int x, int y);

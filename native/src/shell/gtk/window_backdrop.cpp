@@ -47,7 +47,6 @@ struct Layer {
   // through. The toolkit's own mapped flag is set when it asks, and a window manager may take
   // a while to carry that out.
   bool shown = false;
-  int cover_x = 0, cover_y = 0;  // where the cover is, in the server's pixels
   gulong configured_handler = 0;
   gulong loaded_handler = 0;
   gulong failed_handler = 0;
@@ -205,19 +204,21 @@ void hand_presses_to_page(WebKitWebView* page, int scale, const std::vector<Cove
 // only then give it its place and size, and a press beside it would be nobody's.
 bool window_in_place(Layer& layer) {
   GdkWindow* native = gtk_widget_get_window(layer.owner);
-  if (!layer.shown || native == nullptr) return false;
+  if (!layer.shown || !layer.cover || native == nullptr) return false;
   int x = 0, y = 0;
   gdk_window_get_origin(native, &x, &y);
   const int scale = gdk_window_get_scale_factor(native);
   const int right = (x + gdk_window_get_width(native)) * scale;
   const int bottom = (y + gdk_window_get_height(native)) * scale;
-  return x * scale <= layer.cover_x && y * scale <= layer.cover_y &&
-         right >= layer.cover_x + static_cast<int>(layer.pixels->width()) &&
-         bottom >= layer.cover_y + static_cast<int>(layer.pixels->height());
+  const BackdropCover& cover = *layer.cover;
+  return x * scale <= cover.x() && y * scale <= cover.y() &&
+         right >= cover.x() + static_cast<int>(layer.pixels->width()) &&
+         bottom >= cover.y() + static_cast<int>(layer.pixels->height());
 }
 
 void let_presses_through(Layer& layer) {
-  if (!layer.cover) return;
+  // Once is enough: a window manager may configure the window many times before it paints.
+  if (!layer.cover || layer.cover->lets_input_through()) return;
   layer.cover->let_input_through(
       [page = layer.page, scale = gtk_widget_get_scale_factor(layer.owner)](const std::vector<CoverPress>& presses) {
         if (page) hand_presses_to_page(page, scale, presses);
@@ -356,8 +357,6 @@ void cover_until_painted(GtkWidget* window, std::optional<PhysicalPosition> at) 
   layer->cover = BackdropCover::show(layer->display, layer->pixmap, x, y, static_cast<unsigned>(layer->pixels->width()),
                                      static_cast<unsigned>(layer->pixels->height()));
   if (!layer->cover) return;
-  layer->cover_x = x;
-  layer->cover_y = y;
   layer->mapped_handler = g_signal_connect(window, "map-event", G_CALLBACK(on_mapped), layer);
   layer->configured_handler = g_signal_connect(window, "configure-event", G_CALLBACK(on_configured), layer);
   layer->unmapped_handler = g_signal_connect_swapped(window, "unmap", G_CALLBACK(remove_cover), layer);
