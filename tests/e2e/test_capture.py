@@ -1,7 +1,8 @@
 """Capture on the real screen: the full-screen tool straight into the preview, an overlay tool
 with its frozen image and window list, the hand-over of a selection, a direct save, unknown
-tools, a capture job that fails, the first capture made ready at start, and the open preview
-following its capture to the other monitor of a screen split in two."""
+tools, a capture job that fails, the first capture made ready at start, the overlay's segment
+let go by the X server too, and the open preview following its capture to the other monitor of
+a screen split in two."""
 
 import glob
 import os
@@ -342,6 +343,32 @@ def start_prepares_the_first_capture():
         check(not program.errors(), program.stderr())
 
 
+def server_lets_go_of_the_overlays_segment():
+    # The overlay's segment, let go of a few seconds after its overlay closed, is then mapped by
+    # nobody: neither the program nor the X server, which paints the frozen screen from it.
+    script = SETTLE + """
+if (page.includes('overlay')) {
+  report('overlay', true);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  await settle(core.call_command('close_window', {label: 'capture', reopenMain: true}));
+}
+"""
+    with Session("capture-segment-let-go", wm=True) as s:
+        program = s.start_probe(script, "--minimized", env={"PICTAVO_E2E_BACKDROP_KEEP_MS": "3000"})
+        frame = 1920 * 1080 * 4
+        deadline = time.monotonic() + 60
+        while not any(isinstance(r, dict) and r.get("tag") == "overlay" for r in program.reports()):
+            check(time.monotonic() < deadline, "the colour picker shortcut never worked:\n" + program.stderr())
+            s.xdotool("key", "ctrl+shift+c")
+            time.sleep(1.0)
+        wait_until(lambda: not overlays(s), 20, what="the overlay to close")
+        # What stays is the screen copy's segment, kept for minutes and mapped by both.
+        wait_until(lambda: sorted(shared_segments(program.pid, frame).values()) == [2], 30,
+                   what=lambda: "only the screen copy's segment, mapped twice: %r"
+                   % shared_segments(program.pid, frame))
+        check(not program.errors(), program.stderr())
+
+
 def preview_follows_its_capture_to_the_other_monitor():
     with Session("capture-two-monitors", wm=True, screen="3840x1080") as s:
         s.split_monitors()
@@ -386,5 +413,6 @@ if __name__ == "__main__":
                    "thirty_captures_leave_only_the_capture_in_use": thirty_captures_leave_only_the_capture_in_use,
                    "start_removes_earlier_runs_files": start_removes_earlier_runs_files,
                    "start_prepares_the_first_capture": start_prepares_the_first_capture,
+                   "server_lets_go_of_the_overlays_segment": server_lets_go_of_the_overlays_segment,
                    "preview_follows_its_capture_to_the_other_monitor":
                        preview_follows_its_capture_to_the_other_monitor}))

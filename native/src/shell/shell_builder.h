@@ -26,6 +26,7 @@ struct TestHooks {
   unsigned load_deadline_seconds = 0;  // in place of the shell's page load deadline when set
   std::string slow_page;               // this embedded page is answered slow_page_seconds late
   unsigned slow_page_seconds = 0;
+  unsigned backdrop_keep_ms = 0;  // in place of how long an overlay's spare segment waits, when set
 };
 
 struct ShellBuilder {

@@ -1,8 +1,9 @@
 // The program as the end-to-end tests run it when they need to drive a page: the fixture page
 // set in place of the embedded pages, a page script from PICTAVO_TEST_SCRIPT, and a channel on
 // which pages write "E2E <text>" lines to standard output; PICTAVO_E2E_LOAD_DEADLINE (seconds)
-// shortens the page load deadline and PICTAVO_E2E_SLOW_PAGE ("<path> <seconds>") answers one
-// page late. The program itself has none of this.
+// shortens the page load deadline, PICTAVO_E2E_SLOW_PAGE ("<path> <seconds>") answers one
+// page late, and PICTAVO_E2E_BACKDROP_KEEP_MS shortens how long the overlay's spare segment is
+// kept. The program itself has none of this.
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
   }
   if (const char* slow = std::getenv("PICTAVO_E2E_SLOW_PAGE")) {
     std::istringstream(slow) >> options.test_hooks.slow_page >> options.test_hooks.slow_page_seconds;
+  }
+  if (const char* ms = std::getenv("PICTAVO_E2E_BACKDROP_KEEP_MS")) {
+    options.test_hooks.backdrop_keep_ms = static_cast<unsigned>(std::strtoul(ms, nullptr, 10));
   }
   return pictavo::run_app(std::vector<std::string>(argv, argv + argc), std::move(options));
 }

@@ -15,7 +15,11 @@
 namespace pictavo::shell::gtk {
 
 GtkShellApp::GtkShellApp(ShellBuilder builder, AppConfig config)
-    : core::ShellApp(std::move(builder), std::move(config)) {}
+    : core::ShellApp(std::move(builder), std::move(config)),
+      backdrop_segments_(std::make_shared<BackdropSegments>(
+          this->builder().test_hooks.backdrop_keep_ms != 0
+              ? std::chrono::milliseconds(this->builder().test_hooks.backdrop_keep_ms)
+              : kSpareKeep)) {}
 
 Status GtkShellApp::prepare_web_context() {
   if (context_) return {};

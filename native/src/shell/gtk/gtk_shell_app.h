@@ -62,7 +62,7 @@ class GtkShellApp final : public core::ShellApp {
   // The last overlay's shared segment (or one made ready at start), for the next one of the same
   // size; taken off the main thread, given back on it once the server shows it no more. The
   // server's attachment stays with it.
-  std::shared_ptr<BackdropSegments> backdrop_segments_ = std::make_shared<BackdropSegments>();
+  std::shared_ptr<BackdropSegments> backdrop_segments_;
 
   std::mutex trays_mutex_;
   std::shared_ptr<StatusNotifierItem> tray_;  // the session bus carries one item per program

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/gtk/backdrop_cover.h"
+#include "shell/gtk/background_tile.h"
 #include "shell/gtk/page_bridge.h"
 
 namespace pictavo::shell::gtk {
@@ -90,7 +91,11 @@ struct Layer {
       GdkDisplay* gdk = gdk_x11_lookup_xdisplay(display);
       gdk_x11_display_error_trap_push(gdk);
       XSetWindowBackgroundPixmap(display, window, None);
-      if (pixmap != 0) XFreePixmap(display, pixmap);
+      if (pixmap != 0) {
+        XFreePixmap(display, pixmap);
+        // Else the server's own painting keeps it, and the segment under it, alive.
+        replace_server_background_tile(display);
+      }
       XSync(display, False);
       gdk_x11_display_error_trap_pop_ignored(gdk);
       display = nullptr;
