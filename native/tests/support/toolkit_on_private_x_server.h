@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "support/private_x_server.h"
@@ -22,6 +23,18 @@ class ToolkitOnPrivateXServer : public ::testing::Test {
     if (GdkDisplay* display = gdk_display_get_default()) gdk_display_close(display);
     delete server_;
     server_ = nullptr;
+  }
+
+  // Runs the main loop's work until `done()` holds or the limit has passed; true when it holds.
+  template <class Done>
+  static bool run_main_loop_until(Done done, std::chrono::milliseconds limit) {
+    for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
+      while (g_main_context_iteration(nullptr, FALSE)) {
+      }
+      if (done()) return true;
+      g_usleep(10000);
+    }
+    return false;
   }
 
   inline static PrivateXServer* server_ = nullptr;

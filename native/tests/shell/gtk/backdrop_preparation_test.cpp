@@ -36,13 +36,7 @@ class BackdropPreparation : public ToolkitOnPrivateXServer {
 
   // Runs the main loop's work (a detach posted from another thread) until the segment is gone.
   bool gone_within(int id, std::chrono::milliseconds limit) {
-    for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
-      while (g_main_context_iteration(nullptr, FALSE)) {
-      }
-      if (own_segments().count(id) == 0) return true;
-      g_usleep(10000);
-    }
-    return false;
+    return run_main_loop_until([id] { return own_segments().count(id) == 0; }, limit);
   }
 
   std::map<int, SegmentEntry> before_ = own_segments();

@@ -9,7 +9,6 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
-#include <map>
 
 #include "support/shared_segments.h"
 #include "support/toolkit_on_private_x_server.h"
@@ -21,20 +20,7 @@ using namespace std::chrono_literals;
 using pictavo::testing::own_segments;
 using pictavo::testing::ToolkitOnPrivateXServer;
 
-class WindowBackdrop : public ToolkitOnPrivateXServer {
- protected:
-  // Runs the main loop until `done` or the limit.
-  template <class Done>
-  bool run_until(Done done, std::chrono::milliseconds limit) {
-    for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
-      while (g_main_context_iteration(nullptr, FALSE)) {
-      }
-      if (done()) return true;
-      g_usleep(10000);
-    }
-    return false;
-  }
-};
+using WindowBackdrop = ToolkitOnPrivateXServer;
 
 TEST_F(WindowBackdrop, TheServerLetsGoOfTheSegmentOnceTheWindowAndTheSpareAreGone) {
   auto segments = std::make_shared<BackdropSegments>(1500ms);
@@ -58,11 +44,11 @@ TEST_F(WindowBackdrop, TheServerLetsGoOfTheSegmentOnceTheWindowAndTheSpareAreGon
   ASSERT_NE(clock, nullptr);
   g_signal_connect(clock, "after-paint",
                    G_CALLBACK(+[](GdkFrameClock*, gpointer flag) { *static_cast<bool*>(flag) = true; }), &painted);
-  ASSERT_TRUE(run_until([&] { return painted; }, 10s)) << "the window never painted";
+  ASSERT_TRUE(run_main_loop_until([&] { return painted; }, 10s)) << "the window never painted";
   EXPECT_EQ(own_segments()[id].attached, 2) << "not mapped by this process and the server";
 
   gtk_widget_destroy(window);
-  EXPECT_TRUE(run_until([&] { return own_segments().count(id) == 0; }, 10s))
+  EXPECT_TRUE(run_main_loop_until([&] { return own_segments().count(id) == 0; }, 10s))
       << "still mapped by " << own_segments()[id].attached;
 }
 
