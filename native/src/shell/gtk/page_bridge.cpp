@@ -11,6 +11,7 @@
 #include "shell/gtk/page_recovery.h"
 #include "shell/gtk/page_schemes.h"
 #include "shell/gtk/shell_commands.h"
+#include "shell/gtk/spare_placeholder.h"
 #include "shell/protocol/envelope_answer.h"
 #include "shell/protocol/page_call_router.h"
 #include "shell/protocol/page_script.h"

@@ -17,9 +17,6 @@ class GtkShellWindow;
 inline constexpr const char* kBridgeChannel = "pictavo";
 inline constexpr const char* kTestReportChannel = "pictavoTest";
 
-// The address of a spare view's placeholder document (same origin as the pages, never served).
-inline constexpr const char* kSparePageUri = "pictavo://localhost/.spare";
-
 // A new view with the page script and the call channel, not yet bound to a window; `related`
 // (may be null) is a view whose web process it shares.
 WebKitWebView* create_page_view(GtkShellApp& app, WebKitWebView* related);

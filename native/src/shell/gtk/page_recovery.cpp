@@ -5,6 +5,8 @@
 #include <deque>
 #include <string>
 
+#include "shell/gtk/spare_placeholder.h"
+
 namespace pictavo::shell::gtk {
 namespace {
 
@@ -116,10 +118,13 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  const char* document = committed_document_uri(view);
   if (event == WEBKIT_LOAD_COMMITTED) {
-    g_object_set_data_full(G_OBJECT(view), kCommittedUriKey, g_strdup(webkit_web_view_get_uri(view)), g_free);
+    g_object_set_data_full(G_OBJECT(view), kCommittedUriKey,
+                           g_strdup(document ? document : webkit_web_view_get_uri(view)), g_free);
   }
-  if (event == WEBKIT_LOAD_FINISHED) disarm_deadline(view);
+  // The end of a spare's placeholder is not that of the page asked for after it.
+  if (event == WEBKIT_LOAD_FINISHED && !shows_spare_placeholder(view)) disarm_deadline(view);
 }
 
 gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {

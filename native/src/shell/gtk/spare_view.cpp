@@ -2,6 +2,7 @@
 
 #include "shell/gtk/gtk_shell_app.h"
 #include "shell/gtk/page_bridge.h"
+#include "shell/gtk/spare_placeholder.h"
 
 namespace pictavo::shell::gtk {
 namespace {
@@ -44,7 +45,8 @@ void SpareView::wait_for_load(GtkShellApp& app, WebKitWebView* view) {
   // Once per taken view: the handler disconnects itself at the end of its first load.
   g_signal_connect_data(
       view, "load-changed", G_CALLBACK(+[](WebKitWebView* loaded, WebKitLoadEvent event, gpointer data) {
-        if (event != WEBKIT_LOAD_FINISHED) return;
+        // A placeholder still loading as the view was taken ends before the page's load.
+        if (event != WEBKIT_LOAD_FINISHED || shows_spare_placeholder(loaded)) return;
         auto* wait = static_cast<Wait*>(data);
         SpareView* spare = wait->spare;
         GtkShellApp* owner = wait->app;

@@ -7,12 +7,11 @@
 
 #include <cmath>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "shell/gtk/backdrop_cover.h"
 #include "shell/gtk/background_tile.h"
-#include "shell/gtk/page_bridge.h"
+#include "shell/gtk/spare_placeholder.h"
 
 namespace pictavo::shell::gtk {
 namespace {
@@ -247,8 +246,8 @@ void settle(Layer& layer) {
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-  const char* uri = webkit_web_view_get_uri(view);
-  if (event != WEBKIT_LOAD_FINISHED || (uri && std::string_view(uri) == kSparePageUri)) return;
+  // Presses handed to a placeholder still loading as the window took the view would be lost.
+  if (event != WEBKIT_LOAD_FINISHED || shows_spare_placeholder(view)) return;
   on_page_loaded(*static_cast<Layer*>(data));
 }
 
