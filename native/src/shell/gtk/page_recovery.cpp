@@ -118,8 +118,8 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-  const char* document = committed_document_uri(view);
   if (event == WEBKIT_LOAD_COMMITTED) {
+    const char* document = committed_document_uri(view);
     g_object_set_data_full(G_OBJECT(view), kCommittedUriKey,
                            g_strdup(document ? document : webkit_web_view_get_uri(view)), g_free);
   }
