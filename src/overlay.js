@@ -496,7 +496,13 @@ function openSizeMenu(event) {
   sizeMenu.hidden = false;
 }
 
+// The first confirm ends the selecting: a double click or a burst of confirms hands back one
+// selection. A refused one may be tried again.
+let confirmed = false;
+
 function captureRegion() {
+  if (confirmed) return;
+  confirmed = true;
   // Halves round up, each value on its own. A rectangle that rounding pushed past the right or
   // bottom edge is slid back inside, so a selection that ends on the last pixel is never refused.
   const { box } = region;
@@ -508,7 +514,10 @@ function captureRegion() {
   height = Math.min(height, payload.height);
   x = Math.min(x, payload.width - width);
   y = Math.min(y, payload.height - height);
-  core.call_command('complete_region', { rect: { x, y, width, height } }).catch((error) => notify(String(error), true));
+  core.call_command('complete_region', { rect: { x, y, width, height } }).catch((error) => {
+    confirmed = false;
+    notify(String(error), true);
+  });
 }
 
 // A press of the fixed tool: on a handle it resizes, inside the box it moves (or, without a drag,

@@ -27,6 +27,10 @@ async function overlay(options) {
   return app;
 }
 
+// An overlay ends its selecting at the first confirm the core takes; one whose confirms are
+// refused stays open, so the geometry of several confirms can be read on one page.
+const confirmsRefused = { complete_region: { error: 'The selection falls outside the display' } };
+
 // Enter confirms the fixed region; returns the rectangle sent.
 async function confirmWithEnter(app) {
   const before = (await app.calls('complete_region')).length;
@@ -228,7 +232,7 @@ test('a press near a handle resizes, measured in page pixels, first handle in or
 });
 
 test('a still click inside confirms; a drag that strayed past 3 pixels does not', async () => {
-  const app = await overlay({ mode: 'region', scale: 1.25 });
+  const app = await overlay({ mode: 'region', scale: 1.25, answers: confirmsRefused });
   try {
     const { mouse } = app.page;
     // Wandered 10 pixels and came back: a move, no confirmation.
@@ -257,7 +261,7 @@ test('a still click inside confirms; a drag that strayed past 3 pixels does not'
 });
 
 test('a press outside starts a 16 x 16 box there, and drawing or resizing never goes below 16', async () => {
-  const app = await overlay({ mode: 'region' });
+  const app = await overlay({ mode: 'region', answers: confirmsRefused });
   try {
     const { mouse } = app.page;
     await mouse.move(100, 200);
@@ -275,7 +279,7 @@ test('a press outside starts a 16 x 16 box there, and drawing or resizing never 
   } finally {
     await app.close();
   }
-  const resized = await overlay({ mode: 'region' });
+  const resized = await overlay({ mode: 'region', answers: confirmsRefused });
   try {
     // Moved far past the image's corner, the box stops at it.
     await drag(resized, [960, 540], [1919, 1079]);
@@ -357,7 +361,7 @@ test('a refused size keeps the popover open; a press outside it closes it', asyn
 });
 
 test('the two-click region spans its two clicks, 2 x 2 at the least, exact at scale 1.25', async () => {
-  const app = await overlay({ mode: 'variable', scale: 1.25 });
+  const app = await overlay({ mode: 'variable', scale: 1.25, answers: confirmsRefused });
   try {
     const { mouse } = app.page;
     assert.equal(await text(app, '#region-toolbar small'), 'Click once to set the start point');
@@ -565,5 +569,26 @@ test('screenshots of the selecting tools in both languages', async () => {
     } finally {
       await pick.close();
     }
+  }
+});
+
+test('a double click and a burst of confirms hand back one selection; a refused one may be tried again', async () => {
+  const app = await overlay({ mode: 'region' });
+  try {
+    await app.page.mouse.dblclick(960, 540);
+    await app.page.mouse.click(960, 540);
+    for (let i = 0; i < 5; i += 1) await app.page.keyboard.press('Enter');
+    await app.waitForCall('complete_region');
+    await app.page.waitForTimeout(100);
+    assert.equal((await app.calls('complete_region')).length, 1);
+  } finally {
+    await app.close();
+  }
+  const refused = await overlay({ mode: 'region', answers: confirmsRefused });
+  try {
+    await confirmWithEnter(refused);
+    await confirmWithEnter(refused);
+  } finally {
+    await refused.close();
   }
 });

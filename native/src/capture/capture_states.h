@@ -40,6 +40,9 @@ struct Capture {
   std::int32_t screen_x = 0;         // the monitor's top-left corner on the virtual screen
   std::int32_t screen_y = 0;
   FrameFileHold file;  // keeps image_path on disk while this is the capture in use
+  // Its overlay has handed back a selection: a double click or a burst of confirms completes
+  // the capture once.
+  bool completed = false;
 };
 
 // Saving reads the pixels, never the file; the file stays only while a preview window may load

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <thread>
 
 #include "base/pixels.h"
@@ -52,6 +53,20 @@ CaptureInfo capture_info(const Capture& capture, const Settings& settings) {
   };
 }
 
+// The selection becomes the preview, with its sound, and its size the next fixed region's.
+Status hand_over_selection(shell::App& app, RgbaImage selection, const os::ScreenRect& monitor,
+                           const RegionRect& rect) {
+  auto path = write_preview_image(app, selection);
+  if (!path) return std::move(path).take_error();
+  if (Status stored = store_preview(app, std::move(selection), std::move(path).value(), monitor); !stored) {
+    return std::move(stored).take_error();
+  }
+  play_sound_for_capture(app, capture_sound_name(app));
+  auto remembered = store_selection_size(app, rect.width, rect.height);
+  if (!remembered) return std::move(remembered).take_error();
+  return {};
+}
+
 }  // namespace
 
 Result<CaptureInfo> get_capture(shell::App& app) {
@@ -79,27 +94,31 @@ Status complete_region(shell::App& app, const RegionRect& rect) {
   if (rect.width < 2 || rect.height < 2) return make_error("The selection is too small");
   RgbaImage selection;
   os::ScreenRect monitor;
+  std::shared_ptr<const RgbaImage> claimed;
   {
     // Only the selection is copied out, under the lock.
-    auto capture = app.get_state<CaptureState>().lock_to_read();
+    auto capture = app.get_state<CaptureState>().lock_to_change();
     if (!capture) return std::move(capture).take_error();
     if (!**capture) return make_error("No active capture");
-    auto cropped = crop_selection(***capture, rect);
+    Capture& frozen = ***capture;
+    // The overlay is closing with its first selection; a later confirm of it changes nothing.
+    if (frozen.completed) return {};
+    auto cropped = crop_selection(frozen, rect);
     if (!cropped) return std::move(cropped).take_error();
     selection = std::move(cropped).value();
-    const Capture& frozen = ***capture;
     monitor = os::ScreenRect{frozen.screen_x, frozen.screen_y,
                              static_cast<std::int32_t>(frozen.screen_x + std::int64_t{frozen.image->width}),
                              static_cast<std::int32_t>(frozen.screen_y + std::int64_t{frozen.image->height})};
+    frozen.completed = true;
+    claimed = frozen.image;
   }
-  auto path = write_preview_image(app, selection);
-  if (!path) return std::move(path).take_error();
-  if (Status stored = store_preview(app, std::move(selection), std::move(path).value(), monitor); !stored) {
-    return std::move(stored).take_error();
+  Status done = hand_over_selection(app, std::move(selection), monitor, rect);
+  if (!done) {
+    // The overlay stays open: the user may confirm again.
+    auto capture = app.get_state<CaptureState>().lock_to_change();
+    if (capture && **capture && (***capture).image == claimed) (***capture).completed = false;
+    return done;
   }
-  play_sound_for_capture(app, capture_sound_name(app));
-  auto remembered = store_selection_size(app, rect.width, rect.height);
-  if (!remembered) return std::move(remembered).take_error();
   app.run_blocking_job([&app] { finish_capture_job(app); });
   return {};
 }

@@ -34,6 +34,7 @@ TEST(CompleteRegionCommand, ReadsTheArrayFormLikeTheObject) {
   EXPECT_EQ(f.preview()->image.width, 300u);
   EXPECT_EQ(f.preview()->image.pixels[0], 10);
   EXPECT_EQ(f.preview()->image.pixels[1], 20);
+  f.store_capture(400, 300);  // the next overlay's: the first has completed
   EXPECT_TRUE(call(f, "complete_region", R"({"rect":{"x":1,"y":2,"width":30,"height":40,"extra":true}})").first);
   EXPECT_EQ(f.preview()->image.height, 40u);
   EXPECT_FALSE(call(f, "complete_region", R"({"rect":[10,20,300]})").first);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 
 #include "capture/selection.h"
@@ -84,6 +85,33 @@ TEST(CompleteRegion, CropsIntoThePreviewThenClosesTheOverlayAndOpensThePreview) 
   f.app.settle();
   EXPECT_FALSE(f.app.window("capture"));
   ASSERT_TRUE(f.app.window("preview"));
+}
+
+TEST(CompleteRegion, LaterConfirmsOfTheSameOverlayChangeNothing) {
+  CaptureFixture f;
+  f.store_capture(40, 30);
+  f.app.add_window(shell::WindowSpec{.label = "capture"});
+  ASSERT_TRUE(complete_region(f.app, RegionRect{3, 5, 4, 2}).ok());
+  auto first = f.preview()->image_path;
+
+  // A double click, or a burst of clicks while the overlay closes.
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(complete_region(f.app, RegionRect{0, 0, 9, 9}).ok());
+  EXPECT_EQ(f.preview()->image_path, first);
+  EXPECT_EQ(f.preview()->image.width, 4u);
+  EXPECT_EQ(f.sound->played, 1);
+  EXPECT_EQ(f.live().selection_width, 4u);
+  std::size_t written = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(f.frames)) {
+    written += entry.path().filename().string().starts_with("preview-") ? 1 : 0;
+  }
+  EXPECT_EQ(written, 1u);
+  f.app.settle();
+  EXPECT_EQ(f.app.jobs_run, 1u);
+
+  // The next capture's overlay completes again.
+  f.store_capture(40, 30);
+  ASSERT_TRUE(complete_region(f.app, RegionRect{0, 0, 9, 9}).ok());
+  EXPECT_EQ(f.preview()->image.width, 9u);
 }
 
 TEST(CompleteRegion, AFailedSettingsWriteKeepsTheOverlayButThePreviewIsAlreadyReplaced) {
