@@ -6,7 +6,10 @@
 const TOAST_TIME = 2200;
 const mode = new URLSearchParams(location.search).get('mode') || 'region';
 let payload = null;
-let screenContext = null;
+// The frozen screen's pixels, as image data. Over the window's backdrop they are never painted:
+// the backdrop shows them, and a screen-sized picture would make every frame of the page cost
+// what the whole screen costs.
+let screenPixels = null;
 // The tools that read the frozen pixels (the magnifiers, the colour picker) wait for them; the
 // selection needs none, as the core crops its own copy of the capture.
 let screenDrawn = false;
@@ -116,7 +119,7 @@ function drawCrispZoom(context, point, sampleSize, withGrid = false) {
   const side = context.canvas.width;
   context.imageSmoothingEnabled = false;
   context.clearRect(0, 0, side, side);
-  context.drawImage(byId('screen'), left, top, n, n, 0, 0, side, side);
+  context.drawImage(frameArea(left, top, n), 0, 0, n, n, 0, 0, side, side);
   if (withGrid) {
     context.beginPath();
     for (let i = 1; i < n; i += 1) {
@@ -133,9 +136,26 @@ function drawCrispZoom(context, point, sampleSize, withGrid = false) {
   return { x: cx, y: cy };
 }
 
+// An n x n square of the frozen screen from (left, top), on a small canvas of its own.
+const zoomSource = document.createElement('canvas');
+function frameArea(left, top, n) {
+  const width = Math.min(n, screenPixels.width - left);
+  const height = Math.min(n, screenPixels.height - top);
+  zoomSource.width = n;
+  zoomSource.height = n;
+  const context = zoomSource.getContext('2d');
+  const area = context.createImageData(Math.max(1, width), Math.max(1, height));
+  for (let y = 0; y < height; y += 1) {
+    const from = ((top + y) * screenPixels.width + left) * 4;
+    area.data.set(screenPixels.data.subarray(from, from + width * 4), y * width * 4);
+  }
+  context.putImageData(area, 0, 0);
+  return zoomSource;
+}
+
 function pixelAt(x, y) {
-  const data = screenContext.getImageData(x, y, 1, 1).data;
-  return { r: data[0], g: data[1], b: data[2] };
+  const at = (y * screenPixels.width + x) * 4;
+  return { r: screenPixels.data[at], g: screenPixels.data[at + 1], b: screenPixels.data[at + 2] };
 }
 
 function hexText(r, g, b) {
@@ -243,28 +263,45 @@ function bmpPixels(buffer) {
   return image;
 }
 
-async function drawFrame(response, canvas) {
+// Reads the frame file into `screenPixels`, and paints it on `canvas` unless the backdrop shows it.
+async function drawFrame(response, canvas, overBackdrop) {
   const buffer = await response.arrayBuffer();
   const pixels = bmpPixels(buffer);
-  canvas.width = payload.width;
-  canvas.height = payload.height;
-  screenContext = canvas.getContext('2d', { willReadFrequently: true });
+  const target = overBackdrop ? document.createElement('canvas') : canvas;
+  if (pixels && overBackdrop) {
+    screenPixels = pixels;
+    return;
+  }
+  target.width = payload.width;
+  target.height = payload.height;
+  const context = target.getContext('2d', { willReadFrequently: true });
   if (pixels) {
-    screenContext.putImageData(pixels, 0, 0);
+    context.putImageData(pixels, 0, 0);
+    screenPixels = pixels;
     return;
   }
   const url = URL.createObjectURL(new Blob([buffer], { type: response.headers.get('Content-Type') || '' }));
   try {
-    screenContext.drawImage(await decodeImage(url), 0, 0);
+    context.drawImage(await decodeImage(url), 0, 0);
   } finally {
     URL.revokeObjectURL(url);
   }
+  screenPixels = context.getImageData(0, 0, target.width, target.height);
 }
 
-async function drawScreen(canvas) {
+async function drawScreen(canvas, overBackdrop) {
   const response = await fetch(`${core.file_url(payload.imagePath)}?v=${Date.now()}`);
   if (!response.ok) throw new Error(`The captured screen could not be loaded (${response.status})`);
-  await drawFrame(response, canvas);
+  await drawFrame(response, canvas, overBackdrop);
+}
+
+// Resolves once the page has shown a frame with everything drawn so far: a frame begun after
+// the one the drawing went into. The root then carries "data-tool-shown", which the shell
+// waits for before it takes its own cover away.
+function afterShown() {
+  return new Promise((done) => {
+    requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 0)));
+  }).then(() => document.documentElement.setAttribute('data-tool-shown', ''));
 }
 
 function startTool() {
@@ -279,6 +316,7 @@ async function loadScreen() {
   const showFailure = (error) => {
     loading.textContent = String(error);
     loading.classList.add('failed');
+    afterShown();
   };
   try {
     payload = await core.call_command('get_capture');
@@ -287,13 +325,16 @@ async function loadScreen() {
     return;
   }
   I18N.apply(payload.language);
-  const drawn = drawScreen(byId('screen'));
-  // Over the window's own backdrop the frozen screen is on show already: the tool starts now.
-  // Without it the tool waits for the picture it works on.
+  // Over the window's own backdrop the frozen screen is on show already: the tool starts now,
+  // and its first frame carries nothing the size of the screen; the pixels follow. Without it
+  // the tool waits for the picture it works on.
   const overBackdrop = document.documentElement.hasAttribute('data-backdrop');
-  if (overBackdrop) startTool();
+  if (overBackdrop) {
+    startTool();
+    await afterShown();
+  }
   try {
-    await drawn;
+    await drawScreen(byId('screen'), overBackdrop);
   } catch (error) {
     showFailure(error);
     return;
@@ -301,7 +342,10 @@ async function loadScreen() {
   loading.remove();
   screenDrawn = true;
   if (overBackdrop) onScreenDrawn();
-  else startTool();
+  else {
+    startTool();
+    afterShown();
+  }
 }
 
 // The three selecting tools: the fixed region (a box to move, resize and size exactly), the

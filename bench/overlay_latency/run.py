@@ -377,6 +377,58 @@ def press_run(size, index, earlier):
             probe.close()
 
 
+DIM_PATCH = 8  # side of the square read where the fixed region dims the frozen screen
+
+
+def dimmed(patch, frozen):
+    """Whether every channel of the read patch is the frozen one under the fixed region's dim
+    (57 % of a near-black over it), give or take rounding."""
+    for read_row, frozen_row in zip(patch, frozen):
+        for read, value in zip(read_row, frozen_row):
+            if abs(read - (0.43 * value + 0.57 * 8.5)) > 4:
+                return False
+    return True
+
+
+def tool_run(size, index, earlier):
+    """Shortcut -> the fixed region's dim on screen, read back at a point left of its box."""
+    width, height = size
+    left, top = width // 8, height // 2
+    with SizedSession("overlay-tool-%dx%d-%d" % (width, height, index), size) as s:
+        s.xdotool("mousemove", width - 20, 20)
+        probe = Probe(s.display, size)
+        try:
+            started_program(s, probe, earlier)
+            frames = os.path.join(s.cache_folder, "frames")
+            old_bmps = set(glob.glob(os.path.join(frames, "capture-*.bmp")))
+            probe.hold_modifiers(["Control_L", "Shift_L"], True)
+            t0 = time.time()
+            probe.tap("2")
+            probe.hold_modifiers(["Shift_L", "Control_L"], False)
+            frozen = None
+            reads = []
+            t_dim = None
+            deadline = time.monotonic() + 60
+            while t_dim is None and time.monotonic() < deadline:
+                if not frozen:
+                    found = sorted(set(glob.glob(os.path.join(frames, "capture-*.bmp"))) - old_bmps)
+                    frozen = bmp_patch(found[0], left, top, DIM_PATCH, DIM_PATCH) if found else None
+                reads.append((time.time(), probe.grab(left, top, DIM_PATCH, DIM_PATCH)))
+                if frozen:
+                    for answered, patch in reads:
+                        if dimmed(patch, frozen):
+                            t_dim = answered
+                            break
+                    reads = []
+                time.sleep(0.002)
+            check(t_dim is not None, "the fixed region's dim never showed")
+            return {
+                "TOOL ON SCREEN (shortcut -> dim read back)": (t_dim - t0) * 1000.0,
+            }
+        finally:
+            probe.close()
+
+
 def one_run(size, index, earlier):
     width, height = size
     cx, cy = width // 2 - PATCH // 2, height // 2 - PATCH // 2
@@ -496,6 +548,8 @@ def main():
                         help="measure a later capture of each program run, after N earlier ones (1 without N)")
     parser.add_argument("--presses", action="store_true",
                         help="measure the first press the overlay takes instead of its frozen pixels")
+    parser.add_argument("--tool", action="store_true",
+                        help="measure the fixed region's dim on screen instead of the frozen pixels")
     parser.add_argument("--one", metavar="SIZE:INDEX", help=argparse.SUPPRESS)
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="an extra variable for the program, to compare settings")
@@ -513,7 +567,7 @@ def main():
         # crashed this Python now and then, which must not end the whole series.
         text, index = options.one.split(":")
         size = tuple(int(v) for v in text.split("x"))
-        run = press_run if options.presses else one_run
+        run = press_run if options.presses else tool_run if options.tool else one_run
         print("RESULT " + json.dumps(run(size, int(index), options.warm)), flush=True)
         return 0
     print("load average %.1f" % os.getloadavg()[0])
@@ -525,6 +579,7 @@ def main():
                 child = subprocess.run(
                     [sys.executable, "-B", os.path.abspath(__file__), "--one", "%s:%d" % (text, index),
                      "--warm", str(options.warm)] + (["--presses"] if options.presses else [])
+                    + (["--tool"] if options.tool else [])
                     + sum((["--env", pair] for pair in options.env), []),
                     stdout=subprocess.PIPE, text=True)
                 found = [line[7:] for line in child.stdout.splitlines() if line.startswith("RESULT ")]
@@ -534,6 +589,11 @@ def main():
                       flush=True)
             check(found, "%s run %d failed three times" % (text, index + 1))
             runs.append(json.loads(found[0]))
+            if options.tool:
+                print("%s run %d: tool on screen %.0f ms, load %.1f" % (
+                    text, index + 1, runs[-1]["TOOL ON SCREEN (shortcut -> dim read back)"], os.getloadavg()[0]),
+                    flush=True)
+                continue
             if options.presses:
                 print("%s run %d: first accepted press %.0f ms (box drawn %.0f ms), load %.1f" % (
                     text, index + 1, runs[-1]["FIRST ACCEPTED PRESS (shortcut -> press sent)"],

@@ -79,11 +79,11 @@ def first_difference(expected, actual, x0, y0):
 def region_overlay_shows_frozen_screen_and_confirms():
     script = SCRIPT_HEAD.replace("MODE", "'region'") + """
 if (page.endsWith('overlay.html')) {
-  const canvas = document.getElementById('screen');
-  while (document.getElementById('loading') || canvas.width === 0) await pause(50);
+  // The page's copy of the frozen pixels (over the backdrop it paints none of them).
+  while (!screenDrawn) await pause(50);
   await frame(); await frame();
   const shown = document.getElementById('selection').getBoundingClientRect();
-  report('overlay-ready', {canvas: [canvas.width, canvas.height], inner: [innerWidth, innerHeight],
+  report('overlay-ready', {pixels: [screenPixels.width, screenPixels.height], inner: [innerWidth, innerHeight],
                            ratio: devicePixelRatio,
                            selection: [shown.left, shown.top, shown.width, shown.height]});
 }
@@ -96,7 +96,7 @@ if (page.endsWith('overlay.html')) {
         program = s.start_probe(script, env=REAL_PAGES)
         check(program.wait_report("start") == "ok", "start_tool region")
         ready = program.wait_report("overlay-ready", timeout=40)
-        check(ready["canvas"] == [1920, 1080] and ready["inner"] == [1920, 1080] and ready["ratio"] == 1,
+        check(ready["pixels"] == [1920, 1080] and ready["inner"] == [1920, 1080] and ready["ratio"] == 1,
               "overlay page %r" % ready)
         # The page centres the stored 440 x 440, halves rounded up.
         x, y, width, height = 740, 320, 440, 440
@@ -278,10 +278,9 @@ def second_capture_shows_the_new_screen():
     # the next capture; each overlay reports the frame it drew.
     script = SCRIPT_HEAD.replace("MODE", "'region'") + """
 if (page.endsWith('overlay.html')) {
-  const canvas = document.getElementById('screen');
-  for (let i = 0; i < 400 && (document.getElementById('loading') || canvas.width === 0); i++) await pause(50);
+  for (let i = 0; i < 400 && !screenDrawn; i++) await pause(50);
   const payload = await core.call_command('get_capture');
-  const centre = Array.from(canvas.getContext('2d').getImageData(960, 540, 1, 1).data.slice(0, 3));
+  const centre = Array.from(screenPixels.data.slice((540 * 1920 + 960) * 4, (540 * 1920 + 960) * 4 + 3));
   report('overlay-' + payload.imagePath, centre);
   // The file names the capture whose overlay starts the next one.
   const go = core.file_url(payload.imagePath.replace(/frames\\/[^/]*$/, 'go'));

@@ -6,7 +6,7 @@
 namespace pictavo::shell::gtk {
 
 std::unique_ptr<BackdropCover> BackdropCover::show(Display* display, Pixmap pixmap, int x, int y, unsigned width,
-                                                   unsigned height) {
+                                                   unsigned height, std::function<void()> pressed) {
   GdkDisplay* gdk = gdk_x11_lookup_xdisplay(display);
   if (gdk == nullptr || pixmap == 0 || width == 0 || height == 0) return nullptr;
   XSetWindowAttributes attributes{};
@@ -28,12 +28,17 @@ std::unique_ptr<BackdropCover> BackdropCover::show(Display* display, Pixmap pixm
     gdk_x11_display_error_trap_pop_ignored(gdk);
     return nullptr;
   }
-  return std::unique_ptr<BackdropCover>(new BackdropCover(display, window, x, y));
+  return std::unique_ptr<BackdropCover>(new BackdropCover(display, window, x, y, std::move(pressed)));
 }
 
-BackdropCover::BackdropCover(Display* display, Window window, int x, int y)
-    : display_(display), window_(window), x_(x), y_(y) {
+BackdropCover::BackdropCover(Display* display, Window window, int x, int y, std::function<void()> pressed)
+    : display_(display), window_(window), x_(x), y_(y), pressed_(std::move(pressed)) {
   gdk_window_add_filter(nullptr, keep_press, this);
+}
+
+void BackdropCover::keep(const XEvent& event) {
+  const XButtonEvent& button = event.xbutton;
+  presses_.push_back({event.type == ButtonPress, button.x_root - x_, button.y_root - y_, button.button});
 }
 
 GdkFilterReturn BackdropCover::keep_press(GdkXEvent* event, GdkEvent*, gpointer data) {
@@ -41,16 +46,21 @@ GdkFilterReturn BackdropCover::keep_press(GdkXEvent* event, GdkEvent*, gpointer 
   const auto* x_event = static_cast<const XEvent*>(event);
   if (x_event->xany.window != cover.window_) return GDK_FILTER_CONTINUE;
   if (x_event->type == ButtonPress || x_event->type == ButtonRelease) {
-    const XButtonEvent& button = x_event->xbutton;
-    cover.presses_.push_back(
-        {x_event->type == ButtonPress, button.x_root - cover.x_, button.y_root - cover.y_, button.button});
-    if (cover.sink_) {
-      std::vector<CoverPress> presses = std::move(cover.presses_);
-      cover.presses_.clear();
-      cover.sink_(presses);
-    }
+    cover.keep(*x_event);
+    // A copy: what it runs may take the cover away.
+    if (std::function<void()> pressed = cover.pressed_) pressed();
   }
   return GDK_FILTER_REMOVE;
+}
+
+std::vector<CoverPress> BackdropCover::take_presses() {
+  // Whatever the server has sent the cover is in the queue after a round trip.
+  XSync(display_, False);
+  XEvent event;
+  while (XCheckWindowEvent(display_, window_, ButtonPressMask | ButtonReleaseMask, &event)) keep(event);
+  std::vector<CoverPress> taken = std::move(presses_);
+  presses_.clear();
+  return taken;
 }
 
 BackdropCover::~BackdropCover() {
@@ -62,13 +72,8 @@ BackdropCover::~BackdropCover() {
   gdk_x11_display_error_trap_pop_ignored(gdk);
 }
 
-void BackdropCover::let_input_through(PressSink sink) {
-  sink_ = std::move(sink);
-  if (!presses_.empty()) {
-    std::vector<CoverPress> presses = std::move(presses_);
-    presses_.clear();
-    sink_(presses);
-  }
+void BackdropCover::let_input_through() {
+  through_ = true;
   int event_base = 0, error_base = 0;
   if (!XShapeQueryExtension(display_, &event_base, &error_base)) return;
   GdkDisplay* gdk = gdk_x11_lookup_xdisplay(display_);

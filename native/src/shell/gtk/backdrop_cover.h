@@ -26,35 +26,40 @@ struct CoverPress {
 class BackdropCover {
  public:
   // Maps the cover at (x, y), `width` x `height` screen pixels, painted with `pixmap` (of the
-  // root window's depth). Null when the server refuses it.
+  // root window's depth); `pressed` runs at each press or release it takes. Null when the
+  // server refuses it.
   static std::unique_ptr<BackdropCover> show(Display* display, Pixmap pixmap, int x, int y, unsigned width,
-                                             unsigned height);
+                                             unsigned height, std::function<void()> pressed);
   BackdropCover(const BackdropCover&) = delete;
   BackdropCover& operator=(const BackdropCover&) = delete;
   ~BackdropCover();
 
-  using PressSink = std::function<void(const std::vector<CoverPress>&)>;
+  // The presses and releases taken so far, oldest first, those the server has sent but this
+  // program has not read yet included; they are the caller's from now on.
+  std::vector<CoverPress> take_presses();
 
-  // From now on the pointer reaches what lies beneath. The presses made on the cover until
-  // then go to `sink`, oldest first, and so does the release of a press still held, which the
-  // server keeps sending to the cover.
-  void let_input_through(PressSink sink);
-  bool lets_input_through() const { return static_cast<bool>(sink_); }
+  // From now on the pointer reaches what lies beneath. Presses the server sent before it
+  // heard this still come to the cover, and so does the release of a press still held: take
+  // them with take_presses().
+  void let_input_through();
+  bool lets_input_through() const { return through_; }
 
   // Where the cover lies, in screen pixels.
   int x() const { return x_; }
   int y() const { return y_; }
 
  private:
-  BackdropCover(Display* display, Window window, int x, int y);
+  BackdropCover(Display* display, Window window, int x, int y, std::function<void()> pressed);
   static GdkFilterReturn keep_press(GdkXEvent* event, GdkEvent*, gpointer data);
+  void keep(const XEvent& event);
 
   Display* display_;
   Window window_;
   int x_;
   int y_;
   std::vector<CoverPress> presses_;
-  PressSink sink_;
+  std::function<void()> pressed_;
+  bool through_ = false;
 };
 
 }  // namespace pictavo::shell::gtk

@@ -14,8 +14,9 @@
 
 namespace pictavo::shell::gtk {
 
-GtkShellApp::GtkShellApp(ShellBuilder builder, AppConfig config)
+GtkShellApp::GtkShellApp(ShellBuilder builder, AppConfig config, bool gl_in_software)
     : core::ShellApp(std::move(builder), std::move(config)),
+      gl_in_software_(gl_in_software),
       backdrop_segments_(std::make_shared<BackdropSegments>(
           this->builder().test_hooks.backdrop_keep_ms != 0
               ? std::chrono::milliseconds(this->builder().test_hooks.backdrop_keep_ms)

@@ -22,7 +22,7 @@ class StatusNotifierItem;
 
 class GtkShellApp final : public core::ShellApp {
  public:
-  GtkShellApp(ShellBuilder builder, AppConfig config);
+  GtkShellApp(ShellBuilder builder, AppConfig config, bool gl_in_software = false);
 
   Result<WindowPtr> create_window(const WindowSpec& spec) override;
   void wait_until_off_screen(const std::vector<WindowPtr>& windows) override;
@@ -43,6 +43,9 @@ class GtkShellApp final : public core::ShellApp {
   WebKitWebContext* web_context() const { return context_; }
   WebKitUserContentFilter* request_filter() const { return filter_; }
   SpareView& spare_view() { return spare_view_; }
+  // The pages are composited by a software renderer: effects that cost a GPU nothing cost the
+  // first frame a second there.
+  bool gl_in_software() const { return gl_in_software_; }
 
   MainThread& main_thread() { return main_; }
   core::ThreadHop& thread() override { return main_; }
@@ -52,6 +55,7 @@ class GtkShellApp final : public core::ShellApp {
   [[noreturn]] void leave_process(int code) override;
   Result<WindowPtr> create_window_here(const WindowSpec& spec, std::unique_ptr<BackdropPixels> backdrop = nullptr);
 
+  bool gl_in_software_;
   MainThread main_;
   core::JobPool jobs_{64, give_free_heap_back};
   WebKitWebContext* context_ = nullptr;

@@ -135,6 +135,15 @@ WebKitWebView* create_page_view(GtkShellApp& app, WebKitWebView* related) {
                      G_CALLBACK(on_test_report), nullptr);
   }
   webkit_user_content_manager_add_filter(manager, app.request_filter());
+  if (app.gl_in_software()) {
+    // A backdrop blur behind the pages' nearly opaque panels took over a second of the first
+    // frame in a software compositor; without a GPU the panels show the plain colour instead.
+    WebKitUserStyleSheet* plain = webkit_user_style_sheet_new(
+        "* { backdrop-filter: none !important; -webkit-backdrop-filter: none !important; }",
+        WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(manager, plain);
+    webkit_user_style_sheet_unref(plain);
+  }
   if (!builder.test_hooks.page_script.empty()) {
     // A spare view's placeholder document is the shell's, not a page under test.
     std::string guarded = "if (location.href !== " + nlohmann::json(std::string(kSparePageUri)).dump() + ") {\n" +

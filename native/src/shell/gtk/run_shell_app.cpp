@@ -51,8 +51,10 @@ Status run_shell_app(ShellBuilder builder, const AppConfig& config) {
                                           : std::string("there is no X display (DISPLAY is not set)"));
   }
 
-  gtk::paint_pages_on_the_cpu_without_a_gpu(gdk_display_get_default());
-  auto* app = new gtk::GtkShellApp(std::move(builder), config);  // lives until the process ends
+  const bool gl_in_software = gtk::gl_renders_in_software(gdk_display_get_default());
+  gtk::paint_pages_on_the_cpu_without_a_gpu(gl_in_software);
+  // Lives until the process ends.
+  auto* app = new gtk::GtkShellApp(std::move(builder), config, gl_in_software);
   // Before the loop runs, so that waiting for WebKit runs nothing of ours.
   if (auto prepared = app->prepare_web_context(); !prepared) return prepared;
   run_app(*app, std::move(guard), [] { gtk_main(); });

@@ -59,9 +59,12 @@ class EglDisplay {
 
 }  // namespace
 
-void paint_pages_on_the_cpu_without_a_gpu(GdkDisplay* display) {
-  if (!GDK_IS_X11_DISPLAY(display) || g_getenv(kCpuPainting) != nullptr) return;
-  if (EglDisplay(GDK_DISPLAY_XDISPLAY(display)).renders_in_software()) g_setenv(kCpuPainting, "1", FALSE);
+bool gl_renders_in_software(GdkDisplay* display) {
+  return GDK_IS_X11_DISPLAY(display) && EglDisplay(GDK_DISPLAY_XDISPLAY(display)).renders_in_software();
+}
+
+void paint_pages_on_the_cpu_without_a_gpu(bool gl_in_software) {
+  if (gl_in_software && g_getenv(kCpuPainting) == nullptr) g_setenv(kCpuPainting, "1", FALSE);
 }
 
 }  // namespace pictavo::shell::gtk

@@ -8,7 +8,10 @@
 
 namespace pictavo::shell::gtk {
 
-// Before the first web view; the web processes inherit the choice.
-void paint_pages_on_the_cpu_without_a_gpu(GdkDisplay* display);
+// Whether the display's GL is a software renderer (Mesa says so of its device).
+bool gl_renders_in_software(GdkDisplay* display);
+
+// Before the first web view, with the answer above; the web processes inherit the choice.
+void paint_pages_on_the_cpu_without_a_gpu(bool gl_in_software);
 
 }  // namespace pictavo::shell::gtk

@@ -25,6 +25,9 @@ struct SurfaceRelease {
 };
 using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
 
+bool hand_presses_to_page(WebKitWebView* page, int scale, const std::vector<CoverPress>& presses, GCancellable* cancel,
+                          GAsyncReadyCallback done, gpointer data);
+
 // The image kept by the server as a pixmap over the shared pixels when the display allows it:
 // then neither the window's background nor the layer's frames send the image over the
 // connection. Otherwise the layer sends it once into a surface of the server's and copies from
@@ -38,11 +41,15 @@ struct Layer {
   Window window = 0;
   Pixmap pixmap = 0;
   SurfacePtr source;
-  // Until the window has painted itself once it is mapped and its page has loaded: the cover
-  // takes the presses until then, for the page.
+  // Until the window has painted itself after its page said its first content is on show: the
+  // cover takes the presses until then and hands them to the page, in order, once it has loaded.
   std::unique_ptr<BackdropCover> cover;
-  bool painted = false;
   bool page_loaded = false;
+  bool page_shown = false;  // the page's content is on show in its frames
+  bool asked_if_shown = false;
+  bool handing = false;           // presses on their way to the page: the next wait for them
+  bool repainted = false;         // the window has painted since page_shown
+  GCancellable* calls = nullptr;  // the page calls under way, cancelled with the layer
   // The server has mapped the window: only then does a press go to it once the cover lets it
   // through. The toolkit's own mapped flag is set when it asks, and a window manager may take
   // a while to carry that out.
@@ -56,9 +63,18 @@ struct Layer {
   GdkFrameClock* clock = nullptr;
   guint at_most = 0;
 
-  ~Layer() { release(); }
+  ~Layer() {
+    release();
+    if (calls != nullptr) g_object_unref(calls);
+  }
 
   void remove_cover() {
+    // However the cover goes, what it took goes to the window's own page, if that has loaded;
+    // a page yet to load is not the one the presses were made for.
+    if (cover && page_loaded && page) {
+      std::vector<CoverPress> left = cover->take_presses();
+      hand_presses_to_page(page, gtk_widget_get_scale_factor(owner), left, nullptr, nullptr, nullptr);
+    }
     cover.reset();
     for (gulong* handler : {&mapped_handler, &unmapped_handler, &configured_handler}) {
       if (*handler != 0) g_signal_handler_disconnect(owner, *handler);
@@ -76,6 +92,8 @@ struct Layer {
   // show it as its background any more, and the server must have done with it, before then.
   // The server's attachment of the segment stays with the segment, for the next backdrop.
   void release() {
+    if (calls != nullptr) g_cancellable_cancel(calls);
+    page_loaded = false;  // the page goes with the window: nothing is handed to it now
     remove_cover();
     for (gulong* handler : {&loaded_handler, &failed_handler}) {
       if (*handler != 0 && page) g_signal_handler_disconnect(page, *handler);
@@ -160,25 +178,12 @@ void release_with_window(GtkWidget*, gpointer data) { static_cast<Layer*>(data)-
 void remove_cover(gpointer data) { static_cast<Layer*>(data)->remove_cover(); }
 
 void settle(Layer& layer);
-void let_presses_through(Layer& layer);
-
-void on_painted(GdkFrameClock*, gpointer data) {
-  auto& layer = *static_cast<Layer*>(data);
-  layer.painted = true;
-  settle(layer);
-}
-
-gboolean on_cover_overdue(gpointer data) {
-  auto& layer = *static_cast<Layer*>(data);
-  layer.at_most = 0;  // this source ends as it returns
-  let_presses_through(layer);
-  layer.remove_cover();
-  return G_SOURCE_REMOVE;
-}
 
 // Presses made on the cover were meant for the page beneath it: they reach it as the pointer
-// events they would have been, at the same place.
-void hand_presses_to_page(WebKitWebView* page, int scale, const std::vector<CoverPress>& presses) {
+// events they would have been, at the same place, in the order they were made. `done` runs
+// once the page has dispatched them (false: there was nothing to send).
+bool hand_presses_to_page(WebKitWebView* page, int scale, const std::vector<CoverPress>& presses, GCancellable* cancel,
+                          GAsyncReadyCallback done, gpointer data) {
   std::string list;
   for (const CoverPress& press : presses) {
     if (press.button < 1 || press.button > 3) continue;  // 4 and up are the wheel's
@@ -188,7 +193,7 @@ void hand_presses_to_page(WebKitWebView* page, int scale, const std::vector<Cove
     list += "[" + std::string(press.down ? "true" : "false") + "," + std::to_string(press.x / double(scale)) + "," +
             std::to_string(press.y / double(scale)) + "," + std::to_string(button) + "]";
   }
-  if (list.empty()) return;
+  if (list.empty()) return false;
   std::string script = "(() => {\n  for (const [down, x, y, button] of [" + list +
                        "]) {\n"
                        "    const target = document.elementFromPoint(x, y) || document.documentElement;\n"
@@ -201,7 +206,68 @@ void hand_presses_to_page(WebKitWebView* page, int scale, const std::vector<Cove
                        "    if (!down && button === 0) target.dispatchEvent(new MouseEvent('click', init));\n"
                        "  }\n})();";
   webkit_web_view_evaluate_javascript(page, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+                                      cancel, done, data);
+  return done != nullptr;
+}
+
+// A page call ended: nothing of the layer is touched once it was cancelled with it.
+bool call_ended(GObject* view, GAsyncResult* result, bool* failed) {
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (value != nullptr) g_object_unref(value);
+  bool cancelled = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  if (failed != nullptr) *failed = error != nullptr;
+  if (error != nullptr) g_error_free(error);
+  return !cancelled;
+}
+
+void on_presses_handed(GObject* view, GAsyncResult* result, gpointer data) {
+  if (!call_ended(view, result, nullptr)) return;
+  auto& layer = *static_cast<Layer*>(data);
+  layer.handing = false;
+  settle(layer);
+}
+
+void on_page_shown(GObject* view, GAsyncResult* result, gpointer data) {
+  bool failed = false;
+  if (!call_ended(view, result, &failed)) return;
+  // A page that could not be asked (its process gone, say) is not waited for any longer.
+  auto& layer = *static_cast<Layer*>(data);
+  layer.page_shown = true;
+  settle(layer);
+}
+
+// The page marks its root "data-tool-shown" once a frame with its content has been shown.
+void ask_when_page_shown(Layer& layer) {
+  if (layer.asked_if_shown) return;
+  layer.asked_if_shown = true;
+  static constexpr const char* kShown =
+      "const root = document.documentElement;\n"
+      "await new Promise((shown) => {\n"
+      "  if (root.hasAttribute('data-tool-shown')) return shown();\n"
+      "  new MutationObserver((_, watch) => {\n"
+      "    if (!root.hasAttribute('data-tool-shown')) return;\n"
+      "    watch.disconnect();\n"
+      "    shown();\n"
+      "  }).observe(root, {attributes: true});\n"
+      "});\n"
+      "return true;";
+  webkit_web_view_call_async_javascript_function(layer.page, kShown, -1, nullptr, nullptr, nullptr, layer.calls,
+                                                 on_page_shown, &layer);
+}
+
+void on_painted(GdkFrameClock*, gpointer data) {
+  auto& layer = *static_cast<Layer*>(data);
+  if (!layer.page_shown) return;
+  layer.repainted = true;
+  settle(layer);
+}
+
+gboolean on_cover_overdue(gpointer data) {
+  auto& layer = *static_cast<Layer*>(data);
+  layer.at_most = 0;  // this source ends as it returns
+  layer.remove_cover();
+  return G_SOURCE_REMOVE;
 }
 
 // The window is mapped and lies over the whole cover: a window manager may map it first and
@@ -220,13 +286,24 @@ bool window_in_place(Layer& layer) {
          bottom >= cover.y() + static_cast<int>(layer.pixels->height());
 }
 
-void let_presses_through(Layer& layer) {
-  // Once is enough: a window manager may configure the window many times before it paints.
-  if (!layer.cover || layer.cover->lets_input_through()) return;
-  layer.cover->let_input_through(
-      [page = layer.page, scale = gtk_widget_get_scale_factor(layer.owner)](const std::vector<CoverPress>& presses) {
-        if (page) hand_presses_to_page(page, scale, presses);
-      });
+// Once the page has loaded and the window is in place, the cover's presses go to the page, a
+// batch at a time, each once the one before has been dispatched; once the page says its content
+// is on show, the pointer goes through to the window, the presses still on their way follow, and
+// after the window's next paint the cover goes. Until then the user sees the frozen screen in the
+// cover, never a window without its page's content.
+void settle(Layer& layer) {
+  if (!layer.cover || !layer.page_loaded || !window_in_place(layer) || layer.handing) return;
+  ask_when_page_shown(layer);
+  const int scale = gtk_widget_get_scale_factor(layer.owner);
+  if (layer.page_shown && !layer.cover->lets_input_through()) layer.cover->let_input_through();
+  std::vector<CoverPress> presses = layer.cover->take_presses();
+  layer.handing = hand_presses_to_page(layer.page, scale, presses, layer.calls, on_presses_handed, &layer);
+  if (layer.handing || !layer.page_shown) return;
+  if (layer.repainted) {
+    layer.remove_cover();
+  } else if (layer.clock != nullptr) {
+    gtk_widget_queue_draw(layer.owner);
+  }
 }
 
 // Until its page has loaded, a press on the window would be lost: the cover keeps taking them
@@ -235,14 +312,6 @@ void on_page_loaded(Layer& layer) {
   if (layer.page_loaded) return;
   layer.page_loaded = true;
   settle(layer);
-}
-
-// Once the page has loaded and the window is in place, the presses go to the page; once the
-// window has painted as well, the cover goes.
-void settle(Layer& layer) {
-  if (!layer.cover || !layer.page_loaded || !window_in_place(layer)) return;
-  let_presses_through(layer);
-  if (layer.painted) layer.remove_cover();
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -254,23 +323,24 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
   // Replaced by the next load: not the end of it.
   if (!g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
-    on_page_loaded(*static_cast<Layer*>(data));
+    auto& layer = *static_cast<Layer*>(data);
+    layer.page_shown = true;  // its error page says nothing of a tool: nothing to wait for
+    on_page_loaded(layer);
   }
   return FALSE;
 }
 
 // The window is there to take the pointer once its page is; the cover stays until the window
-// has painted.
+// has painted the page's content.
 gboolean on_mapped(GtkWidget* window, GdkEvent*, gpointer data) {
   auto& layer = *static_cast<Layer*>(data);
   if (!layer.cover || layer.clock != nullptr) return FALSE;
   layer.shown = true;
-  settle(layer);
   if (GdkFrameClock* clock = gtk_widget_get_frame_clock(window)) {
     layer.clock = GDK_FRAME_CLOCK(g_object_ref(clock));
     layer.painted_handler = g_signal_connect(clock, "after-paint", G_CALLBACK(on_painted), data);
-    gtk_widget_queue_draw(window);
   }
+  settle(layer);
   return FALSE;
 }
 
@@ -314,6 +384,7 @@ GtkWidget* lay_over_backdrop(GtkWidget* window, GtkWidget* view, std::unique_ptr
   GtkWidget* overlay = gtk_overlay_new();
   GtkWidget* area = gtk_drawing_area_new();
   auto* state = new Layer{};
+  state->calls = g_cancellable_new();
   state->pixels = std::move(pixels);
   state->owner = window;
   if (WEBKIT_IS_WEB_VIEW(view)) {
@@ -359,7 +430,7 @@ void cover_until_painted(GtkWidget* window, std::optional<PhysicalPosition> at) 
     y *= scale;
   }
   layer->cover = BackdropCover::show(layer->display, layer->pixmap, x, y, static_cast<unsigned>(layer->pixels->width()),
-                                     static_cast<unsigned>(layer->pixels->height()));
+                                     static_cast<unsigned>(layer->pixels->height()), [layer] { settle(*layer); });
   if (!layer->cover) return;
   layer->mapped_handler = g_signal_connect(window, "map-event", G_CALLBACK(on_mapped), layer);
   layer->configured_handler = g_signal_connect(window, "configure-event", G_CALLBACK(on_configured), layer);
