@@ -3,7 +3,24 @@
 #include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
 
+#include <initializer_list>
+
 namespace pictavo::shell::gtk {
+
+namespace {
+
+// Destroys what was made when the server refused any of it.
+void destroy_all(Display* display, std::initializer_list<Window> windows) {
+  GdkDisplay* gdk = gdk_x11_lookup_xdisplay(display);
+  gdk_x11_display_error_trap_push(gdk);
+  for (Window window : windows) {
+    if (window != 0) XDestroyWindow(display, window);
+  }
+  XFlush(display);
+  gdk_x11_display_error_trap_pop_ignored(gdk);
+}
+
+}  // namespace
 
 std::unique_ptr<BackdropCover> BackdropCover::show(Display* display, Pixmap pixmap, int x, int y, unsigned width,
                                                    unsigned height, std::function<void()> pressed) {
@@ -13,27 +30,37 @@ std::unique_ptr<BackdropCover> BackdropCover::show(Display* display, Pixmap pixm
   attributes.background_pixmap = pixmap;
   attributes.override_redirect = True;
   attributes.backing_store = NotUseful;
-  // A press on it is nobody's: passed on to the root it could open the window manager's menu.
-  attributes.do_not_propagate_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ButtonMotionMask;
-  attributes.event_mask = ButtonPressMask | ButtonReleaseMask;
   gdk_x11_display_error_trap_push(gdk);
-  Window window = XCreateWindow(
-      display, DefaultRootWindow(display), x, y, width, height, 0, CopyFromParent, InputOutput, CopyFromParent,
-      CWBackPixmap | CWOverrideRedirect | CWBackingStore | CWDontPropagate | CWEventMask, &attributes);
-  XMapRaised(display, window);
+  Window picture =
+      XCreateWindow(display, DefaultRootWindow(display), x, y, width, height, 0, CopyFromParent, InputOutput,
+                    CopyFromParent, CWBackPixmap | CWOverrideRedirect | CWBackingStore, &attributes);
+  XSetWindowAttributes catching{};
+  catching.override_redirect = True;
+  // A press on it is nobody's: passed on to the root it could open the window manager's menu.
+  catching.do_not_propagate_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ButtonMotionMask;
+  catching.event_mask = ButtonPressMask | ButtonReleaseMask;
+  Window catcher = XCreateWindow(display, DefaultRootWindow(display), x, y, width, height, 0, 0, InputOnly,
+                                 CopyFromParent, CWOverrideRedirect | CWDontPropagate | CWEventMask, &catching);
+  XMapRaised(display, picture);
+  XMapRaised(display, catcher);
   XFlush(display);
   if (gdk_x11_display_error_trap_pop(gdk) != 0) {
-    gdk_x11_display_error_trap_push(gdk);
-    if (window != 0) XDestroyWindow(display, window);
-    gdk_x11_display_error_trap_pop_ignored(gdk);
+    destroy_all(display, {catcher, picture});
     return nullptr;
   }
-  return std::unique_ptr<BackdropCover>(new BackdropCover(display, window, x, y, std::move(pressed)));
+  return std::unique_ptr<BackdropCover>(new BackdropCover(display, picture, catcher, x, y, std::move(pressed)));
 }
 
-BackdropCover::BackdropCover(Display* display, Window window, int x, int y, std::function<void()> pressed)
-    : display_(display), window_(window), x_(x), y_(y), pressed_(std::move(pressed)) {
+BackdropCover::BackdropCover(Display* display, Window picture, Window catcher, int x, int y,
+                             std::function<void()> pressed)
+    : display_(display), picture_(picture), window_(catcher), x_(x), y_(y), pressed_(std::move(pressed)) {
   gdk_window_add_filter(nullptr, keep_press, this);
+}
+
+void BackdropCover::take_picture_away() {
+  if (picture_ == 0) return;
+  destroy_all(display_, {picture_});
+  picture_ = 0;
 }
 
 void BackdropCover::keep(const XEvent& event) {
@@ -65,11 +92,7 @@ std::vector<CoverPress> BackdropCover::take_presses() {
 
 BackdropCover::~BackdropCover() {
   gdk_window_remove_filter(nullptr, keep_press, this);
-  GdkDisplay* gdk = gdk_x11_lookup_xdisplay(display_);
-  gdk_x11_display_error_trap_push(gdk);
-  XDestroyWindow(display_, window_);
-  XFlush(display_);
-  gdk_x11_display_error_trap_pop_ignored(gdk);
+  destroy_all(display_, {window_, picture_});
 }
 
 void BackdropCover::let_input_through() {

@@ -1,11 +1,12 @@
 #pragma once
-// A plain window of the server's own, over the area a new window is about to take, showing the
-// backdrop that window will show. The server paints it the moment it maps: neither the window
-// manager nor the toolkit's first frame of a full-screen window (hundreds of milliseconds at 4K
-// on a software-rendered display) stands between the user's key press and the frozen screen.
-// It takes pointer presses until the real window is there, so that none reaches the live
-// windows beneath a screen that looks frozen, and keeps them for the real window's page; then
-// they pass through it to the real window.
+// Two plain windows of the server's own over the area a new window is about to take. The
+// picture shows the backdrop that window will show; the server paints it the moment it maps:
+// neither the window manager nor the toolkit's first frame of a full-screen window (hundreds of
+// milliseconds at 4K on a software-rendered display) stands between the user's key press and the
+// frozen screen. Above it an input-only window takes pointer presses until the real window's
+// page can, so that none reaches the live windows beneath a screen that looks frozen, and keeps
+// them for that page; then they pass through it to the real window. Taking the input-only window
+// away shows nothing new, so the real window need not draw itself again for it.
 #include <X11/Xlib.h>
 #include <gdk/gdk.h>
 
@@ -44,17 +45,22 @@ class BackdropCover {
   void let_input_through();
   bool lets_input_through() const { return through_; }
 
+  // Once the real window shows the backdrop itself.
+  void take_picture_away();
+  bool shows_picture() const { return picture_ != 0; }
+
   // Where the cover lies, in screen pixels.
   int x() const { return x_; }
   int y() const { return y_; }
 
  private:
-  BackdropCover(Display* display, Window window, int x, int y, std::function<void()> pressed);
+  BackdropCover(Display* display, Window picture, Window catcher, int x, int y, std::function<void()> pressed);
   static GdkFilterReturn keep_press(GdkXEvent* event, GdkEvent*, gpointer data);
   void keep(const XEvent& event);
 
   Display* display_;
-  Window window_;
+  Window picture_;
+  Window window_;  // the input-only one
   int x_;
   int y_;
   std::vector<CoverPress> presses_;

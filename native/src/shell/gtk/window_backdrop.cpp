@@ -41,14 +41,15 @@ struct Layer {
   Window window = 0;
   Pixmap pixmap = 0;
   SurfacePtr source;
-  // Until the window has painted itself after its page said its first content is on show: the
-  // cover takes the presses until then and hands them to the page, in order, once it has loaded.
+  // Its picture until the window has painted itself in place; its input until the page says
+  // its content is on show, handing the presses it took to the page, in order, once it has
+  // loaded.
   std::unique_ptr<BackdropCover> cover;
+  bool painted = false;  // the window has painted itself since it mapped
   bool page_loaded = false;
   bool page_shown = false;  // the page's content is on show in its frames
   bool asked_if_shown = false;
   bool handing = false;           // presses on their way to the page: the next wait for them
-  bool repainted = false;         // the window has painted since page_shown
   GCancellable* calls = nullptr;  // the page calls under way, cancelled with the layer
   // The server has mapped the window: only then does a press go to it once the cover lets it
   // through. The toolkit's own mapped flag is set when it asks, and a window manager may take
@@ -258,8 +259,7 @@ void ask_when_page_shown(Layer& layer) {
 
 void on_painted(GdkFrameClock*, gpointer data) {
   auto& layer = *static_cast<Layer*>(data);
-  if (!layer.page_shown) return;
-  layer.repainted = true;
+  layer.painted = true;
   settle(layer);
 }
 
@@ -286,24 +286,20 @@ bool window_in_place(Layer& layer) {
          bottom >= cover.y() + static_cast<int>(layer.pixels->height());
 }
 
-// Once the page has loaded and the window is in place, the cover's presses go to the page, a
-// batch at a time, each once the one before has been dispatched; once the page says its content
-// is on show, the pointer goes through to the window, the presses still on their way follow, and
-// after the window's next paint the cover goes. Until then the user sees the frozen screen in the
-// cover, never a window without its page's content.
+// Once the window has painted itself in place, it shows the backdrop and the cover's picture
+// goes. Once the page has loaded, the presses the cover took go to it, a batch at a time, each
+// once the one before has been dispatched; once the page says its content is on show, the
+// pointer goes through to the window, the presses still on their way follow, and the cover goes.
 void settle(Layer& layer) {
-  if (!layer.cover || !layer.page_loaded || !window_in_place(layer) || layer.handing) return;
+  if (!layer.cover || !window_in_place(layer)) return;
+  if (layer.painted) layer.cover->take_picture_away();
+  if (!layer.page_loaded || layer.handing) return;
   ask_when_page_shown(layer);
   const int scale = gtk_widget_get_scale_factor(layer.owner);
   if (layer.page_shown && !layer.cover->lets_input_through()) layer.cover->let_input_through();
   std::vector<CoverPress> presses = layer.cover->take_presses();
   layer.handing = hand_presses_to_page(layer.page, scale, presses, layer.calls, on_presses_handed, &layer);
-  if (layer.handing || !layer.page_shown) return;
-  if (layer.repainted) {
-    layer.remove_cover();
-  } else if (layer.clock != nullptr) {
-    gtk_widget_queue_draw(layer.owner);
-  }
+  if (!layer.handing && layer.page_shown) layer.remove_cover();
 }
 
 // Until its page has loaded, a press on the window would be lost: the cover keeps taking them
@@ -339,6 +335,7 @@ gboolean on_mapped(GtkWidget* window, GdkEvent*, gpointer data) {
   if (GdkFrameClock* clock = gtk_widget_get_frame_clock(window)) {
     layer.clock = GDK_FRAME_CLOCK(g_object_ref(clock));
     layer.painted_handler = g_signal_connect(clock, "after-paint", G_CALLBACK(on_painted), data);
+    gtk_widget_queue_draw(window);
   }
   settle(layer);
   return FALSE;
