@@ -34,6 +34,8 @@ const raw = (promise) => promise.then((text) => JSON.parse(text), (error) => ({t
 report('keyless', await raw(channel.postMessage({kind: 'command', name: 'set_language', args: '{"language":"nl"}'})));
 report('wrong-key', await raw(channel.postMessage({key: 'x'.repeat(64), kind: 'command', name: 'set_language',
                                                   args: '{"language":"nl"}'})));
+report('object-key', await raw(channel.postMessage({key: {length: 64}, kind: 'command', name: 'set_language',
+                                                   args: '{"language":"nl"}'})));
 report('after', await settle(core.call_command('get_settings')));
 report('exposed', Object.getOwnPropertyNames(window.__PICTAVO__).concat(Object.getOwnPropertyNames(core)));
 const shell = window.__PICTAVO__.shell;
@@ -52,7 +54,7 @@ report('changed', await settle(core.call_command('set_language', {language: 'nl'
         check(unknown == {"ok": False, "error": "command no_such_command not found"}, "unknown: %r" % unknown)
         bad = program.wait_report("bad-arg")
         check(not bad["ok"] and "language" in bad["error"], "wrong argument type: %r" % bad)
-        for tag in ("keyless", "wrong-key"):
+        for tag in ("keyless", "wrong-key", "object-key"):
             refused = program.wait_report(tag)
             check(refused == {"ok": False, "error": "The call was refused"}, "%s: %r" % (tag, refused))
         check(program.wait_report("wrong-key") == program.wait_report("keyless"), "keys told apart")
