@@ -86,6 +86,7 @@ for (let i = 0; i < 1200; i++) {
 """
     with Session("pages-monitors", wm=True, screen="3840x1080") as s:
         s.split_monitors()
+        s.wait_pointer(960, 540)  # the main window opens on the pointer's monitor
         program = s.start_probe(script)
         listed = program.wait_report("monitors")
         check(listed["ok"] and [m["position"]["x"] for m in listed["value"]] == [0, 1920], "monitors: %r" % listed)
