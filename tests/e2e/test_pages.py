@@ -34,6 +34,8 @@ const raw = (promise) => promise.then((text) => JSON.parse(text), (error) => ({t
 report('keyless', await raw(channel.postMessage({kind: 'command', name: 'set_language', args: '{"language":"nl"}'})));
 report('wrong-key', await raw(channel.postMessage({key: 'x'.repeat(64), kind: 'command', name: 'set_language',
                                                   args: '{"language":"nl"}'})));
+report('object-key', await raw(channel.postMessage({key: {length: 64}, kind: 'command', name: 'set_language',
+                                                   args: '{"language":"nl"}'})));
 report('after', await settle(core.call_command('get_settings')));
 report('exposed', Object.getOwnPropertyNames(window.__PICTAVO__).concat(Object.getOwnPropertyNames(core)));
 const shell = window.__PICTAVO__.shell;
@@ -52,7 +54,7 @@ report('changed', await settle(core.call_command('set_language', {language: 'nl'
         check(unknown == {"ok": False, "error": "command no_such_command not found"}, "unknown: %r" % unknown)
         bad = program.wait_report("bad-arg")
         check(not bad["ok"] and "language" in bad["error"], "wrong argument type: %r" % bad)
-        for tag in ("keyless", "wrong-key"):
+        for tag in ("keyless", "wrong-key", "object-key"):
             refused = program.wait_report(tag)
             check(refused == {"ok": False, "error": "The call was refused"}, "%s: %r" % (tag, refused))
         check(program.wait_report("wrong-key") == program.wait_report("keyless"), "keys told apart")
@@ -84,6 +86,7 @@ for (let i = 0; i < 1200; i++) {
 """
     with Session("pages-monitors", wm=True, screen="3840x1080") as s:
         s.split_monitors()
+        s.wait_pointer(960, 540)  # the main window opens on the pointer's monitor
         program = s.start_probe(script)
         listed = program.wait_report("monitors")
         check(listed["ok"] and [m["position"]["x"] for m in listed["value"]] == [0, 1920], "monitors: %r" % listed)

@@ -1,6 +1,7 @@
 """The pixel ruler in the real program with its real pages, under openbox: opened from the main
-page's ruler card, raised by a second show_ruler, its settings panel opened by a real right
-click (kept on the ruler's own monitor when the screen is split in two), turned upright from the
+page's ruler card (the main window and the ruler centred on the pointer's monitor of a screen
+split in two), raised by a second show_ruler, its settings panel opened by a real right click
+(kept on the ruler's own monitor when the screen is split in two), turned upright from the
 panel, resized by its edge, closed with Escape; and the panel's see-through corners with and
 without a compositing manager."""
 
@@ -218,6 +219,22 @@ def panel_stays_on_the_rulers_own_monitor_of_two():
         check(not program.errors(), program.stderr())
 
 
+def main_window_and_ruler_open_centred_on_the_pointers_monitor_of_two():
+    # The right half, declared without an output, is the one toolkits miss.
+    for pointer, left in ((2880, 1920), (960, 0)):
+        with Session("ruler-centred-two-monitors", wm=True, screen="3840x1080") as s:
+            s.split_monitors()
+            s.wait_pointer(pointer, 540)
+            program, ruler = open_ruler(s)
+            main_window = s.wait_window("Pictavo")
+            for window, size, what in ((main_window, (460, 700), "main window"), (ruler, (820, 78), "ruler")):
+                expected = (left + (1920 - size[0]) // 2, (1080 - size[1]) // 2) + size
+                wait_until(lambda: s.geometry(window) == expected, timeout=10,
+                           what=lambda: "the %s at %r under the pointer at %d,540, got %r"
+                           % (what, expected, pointer, s.geometry(window)))
+            check(not program.errors(), program.stderr())
+
+
 def choosing_vertical_turns_the_ruler_and_its_page_redraws():
     with Session("ruler-vertical", wm=True) as s:
         program, ruler = open_ruler(s)
@@ -352,6 +369,8 @@ if __name__ == "__main__":
         "right_click_opens_the_panel_next_to_the_click_on_the_rulers_monitor":
             right_click_opens_the_panel_next_to_the_click_on_the_rulers_monitor,
         "panel_stays_on_the_rulers_own_monitor_of_two": panel_stays_on_the_rulers_own_monitor_of_two,
+        "main_window_and_ruler_open_centred_on_the_pointers_monitor_of_two":
+            main_window_and_ruler_open_centred_on_the_pointers_monitor_of_two,
         "choosing_vertical_turns_the_ruler_and_its_page_redraws":
             choosing_vertical_turns_the_ruler_and_its_page_redraws,
         "dragging_the_rulers_edge_stores_its_new_length_once": dragging_the_rulers_edge_stores_its_new_length_once,

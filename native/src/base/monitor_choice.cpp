@@ -49,4 +49,14 @@ std::optional<PixelRect> monitor_of_area(const std::vector<PixelRect>& monitors,
   return nearest(monitors, (std::int64_t{area.left} + area.right) / 2, (std::int64_t{area.top} + area.bottom) / 2);
 }
 
+PixelRect centred_on(const PixelRect& monitor, std::int32_t width, std::int32_t height) {
+  auto start = [](std::int32_t low, std::int32_t high, std::int32_t length) {
+    std::int64_t free = std::int64_t{high} - low - length;
+    return static_cast<std::int32_t>(low + (free > 0 ? free / 2 : 0));
+  };
+  std::int32_t left = start(monitor.left, monitor.right, width);
+  std::int32_t top = start(monitor.top, monitor.bottom, height);
+  return {left, top, left + width, top + height};
+}
+
 }  // namespace pictavo

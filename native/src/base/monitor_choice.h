@@ -26,4 +26,8 @@ std::optional<PixelRect> monitor_nearest_point(const std::vector<PixelRect>& mon
 // monitor, the one nearest its centre. Nothing only for an empty list.
 std::optional<PixelRect> monitor_of_area(const std::vector<PixelRect>& monitors, const PixelRect& area);
 
+// An area of `width` x `height` centred on `monitor`; on an axis where it does not fit, it
+// starts at the monitor's edge, so that its top-left part stays on the monitor.
+PixelRect centred_on(const PixelRect& monitor, std::int32_t width, std::int32_t height);
+
 }  // namespace pictavo

@@ -50,5 +50,22 @@ TEST(MonitorChoice, AWindowGoesToTheMonitorItOverlapsMost_ElseTheOneNearestItsCe
   EXPECT_EQ(monitor_of_area({}, kLeft), std::nullopt);
 }
 
+TEST(MonitorChoice, ACentredAreaSitsInTheMiddleOfItsMonitor_OrAtItsEdgeWhenTooLarge) {
+  struct Row {
+    PixelRect monitor;
+    std::int32_t width, height;
+    PixelRect expected;
+    const char* what;
+  };
+  for (const Row& row : std::vector<Row>{
+           {kRight, 460, 700, {2650, 190, 3110, 890}, "the main window on the right half"},
+           {kSide, 820, 78, {-1050, 173, -230, 251}, "the ruler on a monitor left of and above the origin"},
+           {kLeft, 821, 79, {549, 500, 1370, 579}, "odd leftovers round down"},
+           {kLeft, 2000, 700, {0, 190, 2000, 890}, "too wide: from the left edge, still centred down"},
+           {kSide, 1280, 1100, {-1280, -300, 0, 800}, "as wide as the monitor and too tall"}}) {
+    EXPECT_EQ(centred_on(row.monitor, row.width, row.height), row.expected) << row.what;
+  }
+}
+
 }  // namespace
 }  // namespace pictavo

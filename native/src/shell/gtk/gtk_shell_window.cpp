@@ -7,6 +7,7 @@
 #include <cmath>
 #include <variant>
 
+#include "shell/gtk/centred_placement.h"
 #include "shell/gtk/edge_resize.h"
 #include "shell/gtk/gtk_shell_app.h"
 #include "shell/gtk/page_bridge.h"
@@ -36,7 +37,8 @@ GtkShellWindow::GtkShellWindow(GtkShellApp& app, const WindowSpec& spec)
     : core::ShellWindow(app.main_thread(), spec.label),
       app_(app),
       resizable_(spec.resizable),
-      maximizable_(spec.maximizable) {}
+      maximizable_(spec.maximizable),
+      centre_on_show_(spec.centered) {}
 
 GtkShellWindow::~GtkShellWindow() = default;
 
@@ -52,6 +54,7 @@ Result<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShellApp& app,
   gtk_window_set_resizable(window, spec.resizable);
   gtk_window_set_keep_above(window, spec.topmost);
   gtk_window_set_skip_taskbar_hint(window, spec.taskbar_hidden);
+  // GTK's centring stands only where the first show finds no monitor of its own to centre on.
   if (spec.centered) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   int backdrop_width = 0, backdrop_height = 0;
   if (backdrop) {
@@ -126,7 +129,8 @@ Result<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShellApp& app,
   }
   load_page(view, spec.page);
   if (spec.visible) {
-    cover_until_painted(widget, std::nullopt);
+    self->place_centred();
+    cover_until_painted(widget, self->placed_at_);
     gtk_widget_show(widget);
   }
   return self;
@@ -146,6 +150,7 @@ Status GtkShellWindow::carry_out(const core::WindowRequest& request) {
             gtk_window_deiconify(gtk_window());
           },
           [this](const core::Show&) {
+            place_centred();
             cover_until_painted(window_, placed_at_);
             gtk_widget_show(window_);
           },
@@ -166,10 +171,8 @@ Status GtkShellWindow::carry_out(const core::WindowRequest& request) {
             resize_view(static_cast<int>(std::lround(r.inner.width)), static_cast<int>(std::lround(r.inner.height)));
           },
           [this](const core::MoveTo& r) {
-            placed_at_ = r.outer_top_left;
-            double s = scale();
-            gtk_window_move(gtk_window(), static_cast<int>(std::floor(r.outer_top_left.x / s)),
-                            static_cast<int>(std::floor(r.outer_top_left.y / s)));
+            centre_on_show_ = false;
+            move_outer(r.outer_top_left);
           },
           [this](const core::SetMinInnerSize& r) {
             GdkGeometry geometry{};
@@ -184,6 +187,23 @@ Status GtkShellWindow::carry_out(const core::WindowRequest& request) {
       },
       request);
   return {};
+}
+
+void GtkShellWindow::move_outer(PhysicalPosition outer_top_left) {
+  placed_at_ = outer_top_left;
+  double s = scale();
+  gtk_window_move(gtk_window(), static_cast<int>(std::floor(outer_top_left.x / s)),
+                  static_cast<int>(std::floor(outer_top_left.y / s)));
+}
+
+void GtkShellWindow::place_centred() {
+  if (!centre_on_show_) return;
+  // Once, as it first maps, on the pointer's monitor of that moment; later it stays where it was.
+  centre_on_show_ = false;
+  if (auto at = centred_position(gtk_window())) {
+    gtk_window_set_position(gtk_window(), GTK_WIN_POS_NONE);
+    move_outer(*at);
+  }
 }
 
 void GtkShellWindow::resize_view(int width, int height) {

@@ -39,6 +39,9 @@ class GtkShellWindow final : public core::ShellWindow {
   GtkShellWindow(GtkShellApp& app, const WindowSpec& spec);
   Status carry_out(const core::WindowRequest& request) override;
   void resize_view(int width, int height);
+  void move_outer(PhysicalPosition outer_top_left);
+  // A centred window's first show puts it in the middle of the pointer's monitor.
+  void place_centred();
   Result<double> scale_factor_here() override;
   Result<PhysicalPosition> outer_position_here() override;
   Result<std::optional<MonitorInfo>> monitor_here() override;
@@ -56,6 +59,7 @@ class GtkShellWindow final : public core::ShellWindow {
   WebKitWebView* view_ = nullptr;
   bool resizable_ = true;
   bool maximizable_ = true;
+  bool centre_on_show_ = false;
   bool minimized_ = false;
   // Where the window was last asked to be, in screen pixels.
   std::optional<PhysicalPosition> placed_at_;

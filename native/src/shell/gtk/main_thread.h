@@ -1,5 +1,6 @@
 #pragma once
 // The GTK event-loop thread: work posted to it runs as idle sources of the default context.
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -12,7 +13,9 @@ void post_to_main_loop(std::function<void()> work);
 
 class MainThread final : public core::ThreadHop {
  public:
-  MainThread() : id_(std::this_thread::get_id()) {}
+  // On the thread that runs the default main context.
+  explicit MainThread(std::chrono::milliseconds call_bound = core::kCallBound)
+      : ThreadHop(call_bound), id_(std::this_thread::get_id()) {}
   bool is_current() const override { return std::this_thread::get_id() == id_; }
   bool post(std::function<void()> work) override {
     post_to_main_loop(std::move(work));

@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 #include <gdk/gdkx.h>
+// Xlib's Status macro would shadow ours.
+#undef Status
 
 #include "shell/gtk/main_thread.h"
 #include "shell/gtk/shared_segment.h"

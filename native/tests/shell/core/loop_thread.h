@@ -2,6 +2,7 @@
 // A stand-in for a backend's event-loop thread: a thread of its own runs what is posted, in
 // order. Posting can be refused, as a backend's thread refuses once its loop is gone.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -14,7 +15,8 @@ namespace pictavo::shell::core {
 
 class LoopThread final : public ThreadHop {
  public:
-  LoopThread() : thread_([this] { loop(); }) {}
+  explicit LoopThread(std::chrono::milliseconds call_bound = kCallBound)
+      : ThreadHop(call_bound), thread_([this] { loop(); }) {}
   LoopThread(const LoopThread&) = delete;
   LoopThread& operator=(const LoopThread&) = delete;
   ~LoopThread() override {

@@ -37,6 +37,59 @@ TEST(ThreadHop, ACallThatCannotBePostedEndsInsteadOfWaiting) {
   EXPECT_THROW(loop.call([] { return 1; }), std::future_error);
 }
 
+// The loop is held up until the test lets it go.
+struct HeldLoop {
+  explicit HeldLoop(std::chrono::milliseconds bound) : loop(bound) {
+    loop.post([this] { held.wait(); });
+  }
+  ~HeldLoop() { release(); }
+  void release() {
+    if (!released.exchange(true)) let_go.set_value();
+  }
+  std::promise<void> let_go;
+  std::shared_future<void> held = let_go.get_future().share();
+  std::atomic<bool> released{false};
+  LoopThread loop;  // last: gone first, once it has been let go
+};
+
+TEST(ThreadHop, ACallTheBlockedLoopNeverStartsIsGivenUpWithAnErrorAndNeverRuns) {
+  HeldLoop held(150ms);
+  std::atomic<int> ran{0};
+  testing::internal::CaptureStderr();
+  auto started = std::chrono::steady_clock::now();
+  Result<int> answer = held.loop.call([&]() -> Result<int> { return ++ran; });
+  Status status = held.loop.call([&]() -> Status {
+    ++ran;
+    return {};
+  });
+  held.loop.call([&] { ++ran; });  // void: nothing to answer with but the report
+  EXPECT_THROW(held.loop.call([&] { return ++ran; }), std::runtime_error);
+  std::string reported = testing::internal::GetCapturedStderr();
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 4 * 150ms);
+
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(), "The main thread did not answer within 150 ms");
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error(), answer.error());
+  const std::string line = "Pictavo: the main thread did not answer a call within 150 ms; the call was given up\n";
+  EXPECT_EQ(reported, line + line + line + line);
+
+  held.release();
+  held.loop.drain();
+  EXPECT_EQ(ran.load(), 0);  // given up: none of it ran late behind its caller's back
+}
+
+TEST(ThreadHop, WorkTheLoopHasStartedIsWaitedForPastTheBound) {
+  LoopThread loop(200ms);  // idle: it starts the work at once
+  Result<int> answer = loop.call([] {
+    std::this_thread::sleep_for(600ms);
+    return Result<int>(7);
+  });
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(*answer, 7);
+  EXPECT_EQ(unanswered_call_text(kCallBound), "The main thread did not answer within 10 s");
+}
+
 TEST(JobPool, AJobWaitingOnALaterJobGetsAWorkerOfItsOwn) {
   std::atomic<int> after_last{0};
   JobPool pool(4, [&] { ++after_last; });

@@ -101,6 +101,8 @@ TEST_F(PageCallRouting, WithoutThisRunsKeyNothingRuns) {
            json{{"key", std::string(kKey) + "0"}, {"kind", "command"}, {"name", "get_settings"}}.dump(),  // longer
            json{{"key", std::string(kKey, 10)}, {"kind", "command"}, {"name", "get_settings"}}.dump(),    // a prefix
            json{{"key", 12}, {"kind", "command"}, {"name", "get_settings"}}.dump(),                      // not a string
+           json{{"key", {{"key", kKey}}}, {"kind", "command"}, {"name", "get_settings"}}.dump(),         // an object
+           json{{"key", json::array({kKey})}, {"kind", "command"}, {"name", "get_settings"}}.dump(),     // an array
            json{{"key", kKey}, {"name", "get_settings"}}.dump(),                                         // no kind
            json{{"key", kKey}, {"kind", "command"}}.dump(),                                              // no name
            json{{"key", kKey}, {"kind", "command"}, {"name", 7}}.dump(), call("other", "get_settings"),  // unknown kind
