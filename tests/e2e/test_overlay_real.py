@@ -258,15 +258,17 @@ if (page.endsWith('overlay.html')) {
             wait_until(whole_monitor_matches, timeout=20, interval=0.5, what="the frozen monitor on screen")
         except AssertionError:
             raise AssertionError("the held overlay does not show the frozen monitor: %s" % outcome.get("diff"))
-        # The cover goes once the window has painted (at the latest after 5 s), and never stays.
+        # The cover's picture goes once the window has painted, its input-only window once the page
+        # says its content is on show (at the latest after 5 s); neither stays.
         wait_until(lambda: not unmanaged_windows(s), timeout=10, what="the cover to go")
         check(whole_monitor_matches(), "without the cover the held overlay shows %s" % outcome.get("diff"))
         xev.terminate()
         events = root_window_events(xev.communicate(timeout=10)[0])
         covers = [e[1] for e in events if e[0] == "CreateNotify" and e[2] and e[3] == "1920x1080"]
-        check(len(covers) == 1, "full-screen covers made: %r" % events)
-        seen = [e[0] for e in events if e[1] == covers[0]]
-        check(seen == ["CreateNotify", "MapNotify", "DestroyNotify"], "the cover's events: %r" % seen)
+        check(len(covers) == 2, "full-screen covers made: %r" % events)
+        for cover in covers:
+            seen = [e[0] for e in events if e[1] == cover]
+            check(seen == ["CreateNotify", "MapNotify", "DestroyNotify"], "the cover's events: %r" % seen)
         with open(os.path.join(s.cache_folder, "go"), "w") as f:
             f.write("go")
         check(program.wait_report("released", timeout=40) is True, "the page drew while it was held")
