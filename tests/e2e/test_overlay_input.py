@@ -1,8 +1,9 @@
 """A press made the moment the overlay shows is the selection's first: the fixed region draws
 its box from it and the two-click region takes it as its first corner, whether the press lands
 on the frozen screen before or after the overlay's own window is there, on a quiet display and
-on a loaded one."""
+on a loaded one. A double click or a burst of confirms completes an overlay once."""
 
+import glob
 import os
 import subprocess
 import sys
@@ -12,6 +13,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib
 from pictavo_e2e import Session, check, main, wait_until  # noqa: E402
 from x_keys import CONTROL, SHIFT, wait_until_held  # noqa: E402
 from x_pointer import XPointer  # noqa: E402
+from test_overlay_real import unmanaged_windows  # noqa: E402
 
 REAL_PAGES = {"PICTAVO_E2E_REAL_PAGES": "1"}
 SCREEN = (1920, 1080)
@@ -69,7 +71,7 @@ def fixed_and_two_click_regions(s, rounds, to_the_preview=True):
     try:
         for round_ in range(rounds):
             # The fixed region: a press outside its centred box draws a 16 x 16 box there.
-            at = (200 + 40 * round_, 300 + 20 * round_)
+            at = (200 + 40 * (round_ % 10), 300 + 20 * round_)  # left of the centred box
             boxes = len(reported(program, "selection"))
             after = press_as_it_shows(pointer, "2", at)
             wait_until(lambda: [list(at)] == [v for v in reported(program, "selection")[boxes:] if v == list(at)],
@@ -112,14 +114,59 @@ def press_at_once_under_load():
     with Session("overlay-input-loaded", wm=True) as s:
         busy = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(4)]
         try:
-            # The first press is what is under test here; the way on to the preview is the quiet
-            # case's.
-            fixed_and_two_click_regions(s, rounds=2, to_the_preview=False)
+            # The first press is what is under test here, in 30 captures; the way on to the preview
+            # is the quiet case's.
+            fixed_and_two_click_regions(s, rounds=15, to_the_preview=False)
         finally:
             for process in busy:
                 process.kill()
                 process.wait()
 
 
+def double_click_and_confirm_burst_complete_once():
+    with Session("overlay-input-once", wm=True) as s:
+        program = s.start_probe(SCRIPT, "--minimized", env=REAL_PAGES)
+        program.wait_report("ready", timeout=60)
+        wait_until_held(s.display, "2", CONTROL | SHIFT, wait_until)
+        pointer = XPointer(s.display)
+        written = set()
+        try:
+            for round_, confirm in enumerate(("double click", "burst")):
+                boxes = len(reported(program, "selection"))
+                previews = len(reported(program, "preview"))
+                pointer.keys("Control_L", "Shift_L", "2")
+                # The centred box is drawn and the cover has gone: the clicks reach the page as a
+                # person's would, a double click with its dblclick.
+                wait_until(lambda: len(reported(program, "selection")) > boxes, 30, what="the fixed region's box")
+                wait_until(lambda: not unmanaged_windows(s), 10, what="the cover to go")
+                if confirm == "double click":
+                    s.xdotool("mousemove", 960, 540, "click", "--repeat", 2, "--delay", 80, 1)
+                else:
+                    s.xdotool("mousemove", 960, 540, "click", "--repeat", 8, "--delay", 10, 1)
+                    s.xdotool("key", "--delay", 10, "Return", "Return", "Return", "Return")
+                # Every preview file written, until any later completion would have written its own
+                # (a preview lets go of its file once its page has it).
+                pngs = set()
+                deadline = time.monotonic() + 30
+                while time.monotonic() < deadline:
+                    pngs |= set(glob.glob(os.path.join(s.cache_folder, "frames", "preview-*.png")))
+                    if len(reported(program, "preview")) > previews and deadline - time.monotonic() > 1.5:
+                        deadline = time.monotonic() + 1.5
+                    time.sleep(0.005)
+                pngs -= written
+                written |= pngs
+                check(len(pngs) == 1, "after a %s, round %d: preview files %r" % (confirm, round_ + 1, pngs))
+                check(len(reported(program, "preview")) == previews + 1, "the preview opened more than once")
+                pointer.keys("Escape")
+                wait_until(lambda: not s.visible_windows("Pictavo \u2014 workspace"), 20, what="the preview to close")
+                time.sleep(1.5)
+        finally:
+            pointer.close()
+        check(program.alive(), program.stderr())
+        check("Pictavo preview:" not in program.stderr(), program.stderr())
+        check(not program.errors(), program.stderr())
+
+
 if __name__ == "__main__":
-    sys.exit(main({"press_at_once": press_at_once, "press_at_once_under_load": press_at_once_under_load}))
+    sys.exit(main({"press_at_once": press_at_once, "press_at_once_under_load": press_at_once_under_load,
+                   "double_click_and_confirm_burst_complete_once": double_click_and_confirm_burst_complete_once}))
