@@ -83,7 +83,8 @@ def tool_on_screen_before_pixels(mode):
         def tool_shown():
             seen["pixel"] = s.pixel(x, y)
             return seen["pixel"] is not None and near(seen["pixel"], expected)
-        wait_until(tool_shown, 20, interval=0.1, what="the %s tool at (%d, %d): %r over %r" % (mode, x, y, expected, frozen))
+        wait_until(tool_shown, 20, interval=0.1,
+                   what="the %s tool at (%d, %d): %r over %r" % (mode, x, y, expected, frozen))
         if mode == "color":
             s.xdotool("mousemove", *KNOWN_AT, "click", 1)
         elif mode == "magnifier":
