@@ -67,10 +67,10 @@ if (page.endsWith('overlay.html')) {
   window.addEventListener('pointerup', seeBox);
   new MutationObserver(seeBox).observe(selection, {attributes: true, attributeFilter: ['style']});
   let drawn = null;
+  // The page has the frozen pixels once it has let go of its loading notice.
   for (let i = 0; i < 4000; i++) {
     await frame();
-    const canvas = document.getElementById('screen');
-    if (!document.getElementById('loading') && canvas.width > 0) { drawn = Date.now(); break; }
+    if (!document.getElementById('loading')) { drawn = Date.now(); break; }
   }
   report('drawn', {loaded: loaded, drawn: drawn, origin: performance.timeOrigin});
   // The page's own load cannot be split from here: replay its steps once, timed, on the same
@@ -111,9 +111,9 @@ if (page.endsWith('overlay.html')) {
   context.drawImage(bitmap, 0, 0);
   context.getImageData(0, 0, 1, 1);
   step('draw_bitmap');
-  report('overlay', {replay: replay,
-                     bytes: buffer.byteLength,
-                     canvas: [document.getElementById('screen').width, document.getElementById('screen').height]});
+  // Over the backdrop the page keeps the pixels as image data and paints none of them.
+  const kept = typeof screenPixels !== 'undefined' && screenPixels ? screenPixels : document.getElementById('screen');
+  report('overlay', {replay: replay, bytes: buffer.byteLength, canvas: [kept.width, kept.height]});
 } else if (!page.includes('preview')) {
   await core.call_command('set_capture_sound', {sound: 'off'}).catch(() => {});
   await pause(1500);  // the shell's spare view is made after start-up
@@ -398,7 +398,7 @@ def tool_run(size, index, earlier):
         s.xdotool("mousemove", width - 20, 20)
         probe = Probe(s.display, size)
         try:
-            started_program(s, probe, earlier)
+            program = started_program(s, probe, earlier)
             frames = os.path.join(s.cache_folder, "frames")
             old_bmps = set(glob.glob(os.path.join(frames, "capture-*.bmp")))
             probe.hold_modifiers(["Control_L", "Shift_L"], True)
@@ -422,8 +422,10 @@ def tool_run(size, index, earlier):
                     reads = []
                 time.sleep(0.002)
             check(t_dim is not None, "the fixed region's dim never showed")
+            drawn = nth_report(program, "drawn", earlier)
             return {
                 "TOOL ON SCREEN (shortcut -> dim read back)": (t_dim - t0) * 1000.0,
+                "shortcut -> the page has the frozen pixels": drawn["drawn"] - t0 * 1000.0,
             }
         finally:
             probe.close()
