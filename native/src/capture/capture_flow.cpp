@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "capture/capture_preparation.h"
 #include "capture/capture_states.h"
 #include "capture/frame_files.h"
 #include "capture/overlay_window.h"
@@ -163,7 +164,11 @@ Status capture_for_tool(shell::App& app, const std::string& tool) {
   if (!hidden.empty()) app.wait_until_off_screen(hidden);
   os::Screen& screen = services.screen();
   screen.flush_composition();
-  std::this_thread::sleep_for(kHideSettle);
+  const auto settled = std::chrono::steady_clock::now() + kHideSettle;
+  // After an idle spell the memory a capture writes into was let go: made again in the pause, it
+  // costs the capture nothing it would not wait for anyway.
+  prepare_capture(app);
+  std::this_thread::sleep_until(settled);
 
   auto frozen = freeze_monitor_under_pointer(screen, *app.get_state<CaptureState>().frames);
   if (!frozen) return std::move(frozen).take_error();

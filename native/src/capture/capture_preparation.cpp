@@ -7,7 +7,7 @@
 
 namespace pictavo {
 
-void prepare_first_capture(shell::App& app) {
+void prepare_capture(shell::App& app) {
   os::Screen& screen = app.get_state<os::Services>().screen();
   auto monitor = monitor_under_pointer(screen);
   if (!monitor) return;

@@ -15,7 +15,7 @@ void plug_capture(ProgramParts& parts) {
     (void)app.register_state<PreviewState>();
   });
   parts.steps.clear_earlier_frames = clear_earlier_runs_frames;
-  parts.steps.prepare_first_capture = prepare_first_capture;
+  parts.steps.prepare_first_capture = prepare_capture;
   parts.steps.followups.play_capture_sound = [](shell::App& app, const std::string& sound) {
     play_sound_for_capture(app, sound);
   };

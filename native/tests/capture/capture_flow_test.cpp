@@ -79,7 +79,7 @@ TEST(OverlayCapture, HidesOurWindowsFreezesTheMonitorAndCoversIt) {
   EXPECT_EQ(errors, "");
 
   EXPECT_THAT(f.app.log, ElementsAre("main: set_taskbar_hidden on", "main: minimize", "main: hide", "preview: minimize",
-                                     "preview: hide", "wait_until_off_screen main preview",
+                                     "preview: hide", "wait_until_off_screen main preview", "prepare_backdrop 64x48",
                                      "create_window capture overlay.html?mode=window", "capture: move_to -64,-10",
                                      "capture: resize 64x48 physical", "capture: show", "capture: focus"));
   EXPECT_EQ(f.screen->flushes, 1);
@@ -279,10 +279,10 @@ TEST(OverlayCapture, AnOpenOverlayIsClosedAndGoneBeforeTheNewOneIsCreated) {
   f.app.deliver_posted();
   job.join();
   ASSERT_TRUE(status.ok()) << status.error();
-  EXPECT_THAT(f.app.log,
-              ElementsAre("capture: minimize", "capture: hide", "wait_until_off_screen capture", "capture: closed",
-                          "create_window capture overlay.html?mode=variable", "capture: move_to 0,0",
-                          "capture: resize 64x48 physical", "capture: show", "capture: focus"));
+  EXPECT_THAT(f.app.log, ElementsAre("capture: minimize", "capture: hide", "wait_until_off_screen capture",
+                                     "prepare_backdrop 64x48", "capture: closed",
+                                     "create_window capture overlay.html?mode=variable", "capture: move_to 0,0",
+                                     "capture: resize 64x48 physical", "capture: show", "capture: focus"));
 }
 
 TEST(OverlayCapture, ACopyGoesIntoTheMemoryOfAnEarlierFrameOnlyOnceNothingHoldsIt) {
@@ -303,7 +303,14 @@ TEST(OverlayCapture, ACopyGoesIntoTheMemoryOfAnEarlierFrameOnlyOnceNothingHoldsI
   second.reset();
   capture_region();  // the record still holds the second frame while this one is copied
   std::shared_ptr<const RgbaImage> fourth = capture_region();
-  EXPECT_EQ(f.screen->offered, (std::vector<const std::uint8_t*>{nullptr, nullptr, nullptr, second_memory}));
+  // Until then each copy goes into memory made ready in the pause before it, never into a
+  // frame something still holds.
+  ASSERT_EQ(f.screen->offered.size(), 4u);
+  for (std::size_t copy = 0; copy < 3; ++copy) EXPECT_NE(f.screen->offered[copy], nullptr) << copy;
+  EXPECT_NE(f.screen->offered[1], first->pixels.data());
+  EXPECT_NE(f.screen->offered[2], first->pixels.data());
+  EXPECT_NE(f.screen->offered[2], second_memory);
+  EXPECT_EQ(f.screen->offered[3], second_memory);
   EXPECT_EQ(fourth->pixels.data(), second_memory);
   EXPECT_EQ(fourth->pixels[std::size_t{4} * 3], screen_red(3));
   EXPECT_EQ(fourth->pixels[std::size_t{4} * 64 * 2 + 1], screen_green(2));

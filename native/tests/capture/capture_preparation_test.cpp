@@ -19,7 +19,7 @@ TEST(CapturePreparation, MakesReadyTheMonitorUnderThePointerAndTheFirstCaptureUs
   // The monitor right of the primary one, as the screen chose it for the pointer.
   f.screen->pointer = os::ScreenPoint{100, 30};
   f.screen->monitor = os::ScreenRect{64, 0, 104, 30};
-  prepare_first_capture(f.app);
+  prepare_capture(f.app);
   EXPECT_EQ(f.screen->prepared, (std::vector<os::ScreenRect>{{64, 0, 104, 30}}));
   EXPECT_TRUE(f.screen->copies.empty());
   auto& frames = *f.app.get_state<CaptureState>().frames;
@@ -40,7 +40,7 @@ TEST(CapturePreparation, WithoutAPointerOrAMonitorNothingIsPrepared) {
     if (failing == 0) f.screen->pointer = make_error("Cursor position: no pointer");
     if (failing == 1) f.screen->monitor = make_error("Could not find the active display");
     if (failing == 2) f.screen->monitor = os::ScreenRect{10, 10, 10, 40};  // no width
-    prepare_first_capture(f.app);
+    prepare_capture(f.app);
     EXPECT_TRUE(f.screen->prepared.empty()) << failing;
     EXPECT_EQ(f.app.get_state<CaptureState>().frames->spare_bytes(), 0u) << failing;
     EXPECT_TRUE(f.app.log.empty()) << failing;

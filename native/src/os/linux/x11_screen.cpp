@@ -416,6 +416,9 @@ void X11Screen::prepare_copy(const ScreenRect& area) {
   if (!connection || !(*connection)->has_shm) return;
   auto width = static_cast<std::uint32_t>(area.right - area.left);
   auto height = static_cast<std::uint32_t>(area.bottom - area.top);
+  // One kept from the copies before is ready already.
+  const auto& kept = (*connection)->shm_frame;
+  if (kept && kept->width == width && kept->height == height) return;
   auto frame = shm_frame_of_size(**connection, width, height);
   if (!frame) return;
   if (*frame == nullptr) {
