@@ -8,6 +8,7 @@
 #include "config/app_config.h"
 #include "lib/program_parts.h"
 #include "lib/setup_app.h"
+#include "os/start_failure_notice.h"
 
 namespace pictavo {
 namespace {
@@ -15,7 +16,10 @@ namespace {
 constexpr std::size_t kConfigurationStack = std::size_t{8} * 1024 * 1024;
 
 int start_failure(const std::string& error) {
-  std::fprintf(stderr, "Pictavo kon niet worden gestart: %s\n", error.c_str());
+  const std::string text = "Pictavo kon niet worden gestart: " + error;
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+  os::show_start_failure(text);
   return kStartFailureCode;
 }
 

@@ -32,12 +32,13 @@ std::int32_t round_to_i32(double value) {
 }
 
 shell::PhysicalPosition panel_position(double x, double y, shell::PhysicalPosition ruler, double scale,
-                                       const std::optional<shell::MonitorInfo>& monitor) {
+                                       const std::optional<shell::MonitorInfo>& monitor,
+                                       std::optional<shell::PhysicalSize> panel_outer) {
   shell::PhysicalPosition corner{saturate(std::int64_t{ruler.x} + round_to_i32(x * scale) + kPanelOffset),
                                  saturate(std::int64_t{ruler.y} + round_to_i32(y * scale) + kPanelOffset)};
   if (!monitor) return corner;
-  std::int32_t width = round_to_i32(kPanelWidth * scale);
-  std::int32_t height = round_to_i32(kPanelHeight * scale);
+  std::int32_t width = panel_outer ? saturate(panel_outer->width) : round_to_i32(kPanelWidth * scale);
+  std::int32_t height = panel_outer ? saturate(panel_outer->height) : round_to_i32(kPanelHeight * scale);
   return {clamp_axis(corner.x, monitor->position.x, monitor->size.width, width),
           clamp_axis(corner.y, monitor->position.y, monitor->size.height, height)};
 }

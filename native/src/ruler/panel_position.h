@@ -16,7 +16,10 @@ std::int32_t round_to_i32(double value);
 
 // The panel's outer top-left corner in physical pixels for a click at (x, y) in the ruler page's
 // logical pixels, the ruler's outer corner and scale factor, and its monitor when one is known.
+// The panel is kept on the monitor by its outer size where the shell knows it (a window may
+// have a sizing band around its page), else by its page's size at the ruler's scale.
 shell::PhysicalPosition panel_position(double x, double y, shell::PhysicalPosition ruler, double scale,
-                                       const std::optional<shell::MonitorInfo>& monitor);
+                                       const std::optional<shell::MonitorInfo>& monitor,
+                                       std::optional<shell::PhysicalSize> panel_outer = std::nullopt);
 
 }  // namespace pictavo

@@ -98,10 +98,15 @@ Status open_ruler_settings_window(shell::App& app, double x, double y) {
   auto scale = ruler->query_scale_factor();
   auto corner = ruler->query_outer_position();
   auto monitor = ruler->query_monitor();
-  shell::PhysicalPosition at = panel_position(x, y, corner ? *corner : shell::PhysicalPosition{0, 0},
-                                              scale ? *scale : 1.0, monitor ? *monitor : std::nullopt);
+  auto place = [&](shell::Window& panel) {
+    auto outer = panel.query_outer_size();
+    return panel_position(x, y, corner ? *corner : shell::PhysicalPosition{0, 0}, scale ? *scale : 1.0,
+                          monitor ? *monitor : std::nullopt,
+                          outer ? std::optional<shell::PhysicalSize>(*outer) : std::nullopt);
+  };
 
   if (auto panel = app.find_window(kRulerSettingsLabel)) {
+    const shell::PhysicalPosition at = place(*panel);
     return in_order([&] { return panel->move_to(at); }, [&] { return panel->show(); }, [&] { return panel->restore(); },
                     [&] { return panel->focus(); });
   }
@@ -109,6 +114,7 @@ Status open_ruler_settings_window(shell::App& app, double x, double y) {
   if (!created) return make_error(shell_error_text(std::move(created).take_error()));
   shell::Window& panel = **created;
   set_window_corners(app.get_state<os::Services>().window_effects(), panel, true);
+  const shell::PhysicalPosition at = place(panel);
   return in_order([&] { return panel.move_to(at); }, [&] { return panel.show(); }, [&] { return panel.focus(); });
 }
 

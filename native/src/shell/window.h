@@ -52,6 +52,9 @@ class Window {
 
   virtual Result<double> query_scale_factor() = 0;
   virtual Result<PhysicalPosition> query_outer_position() = 0;
+  // The whole window's size, its frame and sizing band included where it has them; an error
+  // where the backend does not know it.
+  virtual Result<PhysicalSize> query_outer_size() = 0;
   virtual Result<std::optional<MonitorInfo>> query_monitor() = 0;
   virtual Result<NativeHandle> query_native_handle() = 0;
 

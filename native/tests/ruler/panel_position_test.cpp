@@ -52,6 +52,19 @@ TEST(PanelPosition, StaysOnTheRulersMonitor) {
   EXPECT_EQ(before.y, 0);
 }
 
+// A window with a sizing band around its page is kept on the monitor by its whole size.
+TEST(PanelPosition, AKnownOuterSizeKeepsTheWholeWindowOnTheMonitor) {
+  MonitorInfo right_monitor{{1920, 0}, {1920, 1080}, 1.0};
+  const shell::PhysicalSize outer{330 + 12, 436 + 6};  // a 6-pixel band left, right and below
+  auto at = panel_position(810, 900, {3840 - 820, 100}, 1.0, right_monitor, outer);
+  EXPECT_EQ(at.x, 3840 - 342);
+  EXPECT_EQ(at.y, 1080 - 442);
+  // Away from the edges it changes nothing.
+  auto inside = panel_position(10, 20, {2000, 100}, 1.0, right_monitor, outer);
+  EXPECT_EQ(inside.x, 2000 + 10 + 12);
+  EXPECT_EQ(inside.y, 100 + 20 + 12);
+}
+
 TEST(PanelPosition, AMonitorSmallerThanThePanelGetsItAtItsLeftAndTopEdges) {
   MonitorInfo small{{-300, 50}, {300, 400}, 1.0};
   auto at = panel_position(100, 100, {-250, 60}, 1.0, small);

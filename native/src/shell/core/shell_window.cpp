@@ -44,6 +44,10 @@ Result<PhysicalPosition> ShellWindow::query_outer_position() {
   return query<PhysicalPosition>(&ShellWindow::outer_position_here);
 }
 
+Result<PhysicalSize> ShellWindow::query_outer_size() { return query<PhysicalSize>(&ShellWindow::outer_size_here); }
+
+Result<PhysicalSize> ShellWindow::outer_size_here() { return make_error("The window's outer size is not known"); }
+
 Result<std::optional<MonitorInfo>> ShellWindow::query_monitor() {
   return query<std::optional<MonitorInfo>>(&ShellWindow::monitor_here);
 }

@@ -33,6 +33,7 @@ class ShellWindow : public Window, public std::enable_shared_from_this<ShellWind
 
   Result<double> query_scale_factor() final;
   Result<PhysicalPosition> query_outer_position() final;
+  Result<PhysicalSize> query_outer_size() final;
   Result<std::optional<MonitorInfo>> query_monitor() final;
   Result<NativeHandle> query_native_handle() final;
 
@@ -57,6 +58,8 @@ class ShellWindow : public Window, public std::enable_shared_from_this<ShellWind
   virtual Status carry_out(const WindowRequest& request) = 0;
   virtual Result<double> scale_factor_here() = 0;
   virtual Result<PhysicalPosition> outer_position_here() = 0;
+  // Unknown unless the backend tells it.
+  virtual Result<PhysicalSize> outer_size_here();
   virtual Result<std::optional<MonitorInfo>> monitor_here() = 0;
   virtual Result<NativeHandle> native_handle_here() = 0;
 

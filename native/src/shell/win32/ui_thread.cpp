@@ -21,7 +21,7 @@ bool register_class(WNDPROC procedure) {
 
 }  // namespace
 
-UiThread::UiThread() : thread_id_(GetCurrentThreadId()) {
+UiThread::UiThread(std::chrono::milliseconds call_bound) : ThreadHop(call_bound), thread_id_(GetCurrentThreadId()) {
   if (!register_class(window_procedure)) return;
   window_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), this);
 }

@@ -3,6 +3,7 @@
 // order posted; work for it can also be run there and waited for.
 #include <windows.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -13,8 +14,9 @@ namespace pictavo::shell::win32 {
 
 class UiThread final : public core::ThreadHop {
  public:
-  // On the thread that runs the message loop.
-  UiThread();
+  // On the thread that runs the message loop; a call from another thread waits for it at most
+  // `call_bound` (see ThreadHop::call).
+  explicit UiThread(std::chrono::milliseconds call_bound = core::kCallBound);
   UiThread(const UiThread&) = delete;
   UiThread& operator=(const UiThread&) = delete;
   ~UiThread() override;

@@ -38,6 +38,8 @@ using NavigationCallback =
     ComCallback<webview2::NavigationStartingHandler, webview2::WebView*, webview2::NavigationStartingEventArgs*>;
 using NewWindowCallback =
     ComCallback<webview2::NewWindowRequestedHandler, webview2::WebView*, webview2::NewWindowRequestedEventArgs*>;
+using NavigationCompletedCallback =
+    ComCallback<webview2::NavigationCompletedHandler, webview2::WebView*, webview2::NavigationCompletedEventArgs*>;
 using ProcessFailedCallback =
     ComCallback<webview2::ProcessFailedHandler, webview2::WebView*, webview2::ProcessFailedEventArgs*>;
 
@@ -119,7 +121,11 @@ const char* failure_text(int kind) {
 }  // namespace
 
 WebViewHost::WebViewHost(Win32ShellApp& app, std::weak_ptr<Win32ShellWindow> window, const WindowSpec& spec)
-    : app_(app), window_(std::move(window)), spec_(spec), over_backdrop_(spec.backdrop != nullptr) {
+    : app_(app),
+      window_(std::move(window)),
+      spec_(spec),
+      over_backdrop_(spec.backdrop != nullptr),
+      holding_input_(over_backdrop_) {
   spec_.backdrop.reset();  // the window paints its own copy: the frozen frame is not kept here
 }
 
@@ -164,7 +170,7 @@ void WebViewHost::adopt(webview2::Controller* controller) {
   }
   // The window's, kept while the controller was on its way.
   Status placed = checked(controller_->put_Bounds(bounds_), "its bounds cannot be set");
-  if (placed) placed = checked(controller_->put_IsVisible(visible_ ? TRUE : FALSE), "it cannot be shown");
+  if (placed) placed = checked(controller_->put_IsVisible(view_shown() ? TRUE : FALSE), "it cannot be shown");
   if (placed) placed = set_up_view();
   if (!placed) fail(placed.error());
 }
@@ -235,6 +241,16 @@ Status WebViewHost::set_up_view() {
                      "its new windows cannot be refused");
   }
   if (status) {
+    status = checked(
+        view_->add_NavigationCompleted(
+            NavigationCompletedCallback::make([weak](webview2::WebView*, webview2::NavigationCompletedEventArgs*) {
+              if (auto self = weak.lock()) self->page_loaded();
+              return S_OK;
+            }).get(),
+            &token),
+        "its page loads cannot be watched");
+  }
+  if (status) {
     status =
         checked(view_->add_ProcessFailed(
                     ProcessFailedCallback::make([weak](webview2::WebView*, webview2::ProcessFailedEventArgs* args) {
@@ -295,6 +311,39 @@ void WebViewHost::navigate() {
       !opened) {
     fail(opened.error());
   }
+}
+
+// The first load has ended, loaded or not: the view shows and takes the input from here on, and
+// what the window kept meanwhile goes to the page.
+void WebViewHost::page_loaded() {
+  if (!holding_input_ || !navigated_ || closed_) return;
+  holding_input_ = false;
+  if (controller_ && visible_) {
+    if (HRESULT shown = controller_->put_IsVisible(TRUE); FAILED(shown)) {
+      std::fprintf(stderr, "Pictavo: the web view of the window \"%s\" cannot be shown: %s\n", spec_.label.c_str(),
+                   hresult_text(shown).c_str());
+    }
+  }
+  hand_over_input();
+  auto owner = window_.lock();
+  if (controller_ && owner && !owner->gone() && GetFocus() == owner->handle()) {
+    controller_->MoveFocus(webview2::kMoveFocusProgrammatic);
+  }
+}
+
+bool WebViewHost::take_input(const EarlyEvent& event) {
+  if (closed_ || failed_) return false;
+  if (holding_input_) return early_input_.keep(event);
+  // A button held since before the load is let go of through the window, which has it captured.
+  if (!early_input_.releases_kept(event)) return false;
+  early_input_.keep(event);
+  hand_over_input();
+  return true;
+}
+
+void WebViewHost::hand_over_input() {
+  const std::string script = early_input_script(early_input_.take());
+  if (!script.empty() && view_) execute(view_.get(), script);
 }
 
 void WebViewHost::fail(const std::string& what) {
@@ -398,7 +447,7 @@ void WebViewHost::set_bounds(RECT bounds) {
 void WebViewHost::set_visible(bool visible) {
   if (visible == visible_) return;
   visible_ = visible;
-  if (!controller_) return;
+  if (!controller_ || holding_input_) return;
   if (HRESULT shown = controller_->put_IsVisible(visible ? TRUE : FALSE); FAILED(shown)) {
     std::fprintf(stderr, "Pictavo: the web view of the window \"%s\" cannot be %s: %s\n", spec_.label.c_str(),
                  visible ? "shown" : "hidden", hresult_text(shown).c_str());
@@ -410,7 +459,8 @@ void WebViewHost::parent_moved() {
 }
 
 void WebViewHost::take_focus() {
-  if (controller_) controller_->MoveFocus(webview2::kMoveFocusProgrammatic);
+  // A hidden view takes no keys: they stay with the window until the page has loaded.
+  if (controller_ && !holding_input_) controller_->MoveFocus(webview2::kMoveFocusProgrammatic);
 }
 
 void WebViewHost::run_script(const std::string& script) {

@@ -90,7 +90,17 @@ struct ProcessFailedEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(int* kind) = 0;  // 0
 };
 
+// Nothing of it is read: that the navigation has ended is all the host needs.
+struct NavigationCompletedEventArgs : IUnknown {
+  static constexpr GUID kIid{0x30d68b7d, 0x20d9, 0x4752, {0xa9, 0xca, 0xec, 0x84, 0x48, 0xfb, 0xb5, 0xc1}};
+};
+
 struct WebView;
+
+struct NavigationCompletedHandler : IUnknown {
+  static constexpr GUID kIid{0xd33a35bf, 0x1c49, 0x4f98, {0x93, 0xab, 0x00, 0x6e, 0x05, 0x33, 0xfe, 0x1c}};
+  virtual HRESULT STDMETHODCALLTYPE Invoke(WebView* sender, NavigationCompletedEventArgs* args) = 0;
+};
 
 struct ProcessFailedHandler : IUnknown {
   static constexpr GUID kIid{0x79e0aea4, 0x990b, 0x42d9, {0xaa, 0x1d, 0x0f, 0xcc, 0x2e, 0x5b, 0xc7, 0xf1}};
@@ -142,7 +152,8 @@ struct WebView : IUnknown {
   PICTAVO_WEBVIEW2_SLOT(9);
   PICTAVO_WEBVIEW2_SLOT(10);
   PICTAVO_WEBVIEW2_SLOT(11);
-  PICTAVO_WEBVIEW2_SLOT(12);
+  virtual HRESULT STDMETHODCALLTYPE add_NavigationCompleted(NavigationCompletedHandler* handler,
+                                                            EventRegistrationToken* token) = 0;  // 12
   PICTAVO_WEBVIEW2_SLOT(13);
   PICTAVO_WEBVIEW2_SLOT(14);
   PICTAVO_WEBVIEW2_SLOT(15);

@@ -14,6 +14,7 @@
 #include "base/utf8_path.h"
 #include "base/windows/com_ptr.h"
 #include "base/windows/wide_text.h"
+#include "shell/win32/early_input_message.h"
 #include "shell/win32/monitor_dpi.h"
 #include "shell/win32/web_view_host.h"
 #include "shell/win32/win32_error.h"
@@ -171,6 +172,14 @@ Result<PhysicalPosition> Win32ShellWindow::outer_position_here() {
   return PhysicalPosition{frame.left, frame.top};
 }
 
+// With the invisible sizing band a frameless window keeps around its page.
+Result<PhysicalSize> Win32ShellWindow::outer_size_here() {
+  RECT frame{};
+  if (!GetWindowRect(window_, &frame)) return make_error("The window has no size yet");
+  return PhysicalSize{static_cast<std::uint32_t>(std::max<LONG>(0, frame.right - frame.left)),
+                      static_cast<std::uint32_t>(std::max<LONG>(0, frame.bottom - frame.top))};
+}
+
 Result<std::optional<MonitorInfo>> Win32ShellWindow::monitor_here() {
   HMONITOR monitor = MonitorFromWindow(window_, MONITOR_DEFAULTTONULL);
   MONITORINFO area{};
@@ -260,8 +269,35 @@ LRESULT Win32ShellWindow::hit_test(LPARAM lparam) const {
   return HTCLIENT;
 }
 
+// Input the window itself gets while its view is hidden for its loading page goes to the view's
+// keeper. The window holds the pointer while a kept button is down, so that its release comes
+// here too, wherever it is made.
+bool Win32ShellWindow::keep_early_input(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (!host_) return false;
+  auto event = early_event(message, wparam, lparam, inner_rect(), dpi() / kDefaultDpi);
+  if (!event || !host_->take_input(*event)) return false;
+  if (const auto* press = std::get_if<EarlyPress>(&*event)) {
+    if (press->down) SetCapture(window_);
+    else if (!host_->holds_button() && GetCapture() == window_) ReleaseCapture();
+  }
+  return true;
+}
+
 LRESULT Win32ShellWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_MBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_RBUTTONUP:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+      if (keep_early_input(message, wparam, lparam)) return 0;
+      break;
     case WM_NCCALCSIZE:
       if (!decorations_) {
         fit_client_area(wparam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0]

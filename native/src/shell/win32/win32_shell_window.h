@@ -46,10 +46,12 @@ class Win32ShellWindow final : public core::ShellWindow {
   void resize_inner(SIZE inner);
   Result<double> scale_factor_here() override;
   Result<PhysicalPosition> outer_position_here() override;
+  Result<PhysicalSize> outer_size_here() override;
   Result<std::optional<MonitorInfo>> monitor_here() override;
   Result<NativeHandle> native_handle_here() override;
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT hit_test(LPARAM lparam) const;
+  bool keep_early_input(UINT message, WPARAM wparam, LPARAM lparam);
   void fit_client_area(RECT& outer) const;
   void destroyed();
 

@@ -33,6 +33,7 @@ struct FakeLog {
   std::map<std::string, HRESULT> failing;  // a call's name -> the HRESULT it answers with
   std::vector<ComPtr<webview2::AddScriptCompletedHandler>> script_answers;  // not answered yet
   ComPtr<webview2::ProcessFailedHandler> process_failed;
+  ComPtr<webview2::NavigationCompletedHandler> navigation_completed;
   ComPtr<webview2::WebResourceRequestedHandler> resource_requested;
 
   HRESULT call(const std::string& name, const std::string& detail = {}) {
@@ -67,6 +68,11 @@ class FakeView final : public FakeObject<webview2::WebView> {
   HRESULT STDMETHODCALLTYPE add_NavigationStarting(webview2::NavigationStartingHandler*,
                                                    EventRegistrationToken*) override {
     return log_->call("add_NavigationStarting");
+  }
+  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(webview2::NavigationCompletedHandler* handler,
+                                                    EventRegistrationToken*) override {
+    log_->navigation_completed = ComPtr<webview2::NavigationCompletedHandler>(handler);
+    return log_->call("add_NavigationCompleted");
   }
   HRESULT STDMETHODCALLTYPE add_ProcessFailed(webview2::ProcessFailedHandler* handler,
                                               EventRegistrationToken*) override {
@@ -112,7 +118,6 @@ class FakeView final : public FakeObject<webview2::WebView> {
   PICTAVO_FAKE_SLOT(9)
   PICTAVO_FAKE_SLOT(10)
   PICTAVO_FAKE_SLOT(11)
-  PICTAVO_FAKE_SLOT(12)
   PICTAVO_FAKE_SLOT(13)
   PICTAVO_FAKE_SLOT(14)
   PICTAVO_FAKE_SLOT(15)

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/result.h"
 #include "ui_wait.h"
 
 namespace pictavo::shell::win32 {
@@ -54,6 +56,38 @@ TEST(UiThread, AQueryFromAWorkerWaitsForTheUiThreadsAnswer) {
   ASSERT_TRUE(pump_until([&] { return done.load(); }));
   worker.join();
   EXPECT_EQ(answered_on.load(), GetCurrentThreadId());
+}
+
+// The shared bound reaches the UI thread: a call it does not come to in time ends in the error,
+// told on standard error, and the work given up does not run once the thread gets to its queue.
+TEST(UiThread, AQueryTheUiThreadDoesNotStartInTimeIsGivenUpWithAnError) {
+  UiThread ui(std::chrono::milliseconds(300));
+  std::atomic<bool> ran{false};
+  ::testing::internal::CaptureStderr();
+  Result<int> answer = make_error("not asked");
+  std::thread worker([&] {
+    answer = ui.call([&]() -> Result<int> {
+      ran = true;
+      return 1;
+    });
+  });
+  worker.join();  // this thread pumps nothing meanwhile
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), "The main thread did not answer within 300 ms");
+  EXPECT_EQ(errors, "Pictavo: the main thread did not answer a call within 300 ms; the call was given up\n");
+
+  // An answer in time is the answer; the queue has been run by then, the given-up work skipped.
+  std::atomic<bool> done{false};
+  std::thread answered([&] {
+    answer = ui.call([]() -> Result<int> { return 5; });
+    done = true;
+  });
+  ASSERT_TRUE(pump_until([&] { return done.load(); }));
+  answered.join();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(*answer, 5);
+  EXPECT_FALSE(ran);
 }
 
 // A piece that runs a loop of its own (a dialog, a window move) lets the later pieces run

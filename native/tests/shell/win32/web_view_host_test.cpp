@@ -52,6 +52,21 @@ class WebViewHostTest : public ::testing::Test {
     return spec;
   }
 
+  // An overlay: its page over the frozen screen, on the whole client area.
+  static WindowSpec overlay_spec() {
+    WindowSpec spec = spec_named("capture");
+    spec.page = "overlay.html?mode=region";
+    spec.decorations = false;
+    spec.resizable = false;
+    spec.shadow = false;
+    auto image = std::make_shared<RgbaImage>();
+    image->width = 4;
+    image->height = 2;
+    image->pixels.assign(4 * 2 * 4, 200);
+    spec.backdrop = image;
+    return spec;
+  }
+
   std::shared_ptr<Win32ShellWindow> make(const WindowSpec& spec) {
     auto made = app_.create_window(spec);
     EXPECT_TRUE(made) << (made ? "" : made.error());
@@ -132,6 +147,7 @@ TEST_F(WebViewHostTest, AFailedStepOfTheViewsSetUpIsReportedAndEndsTheWindow) {
       {"add_WebResourceRequested", "its pages cannot be served"},
       {"add_NavigationStarting", "its navigations cannot be watched"},
       {"add_NewWindowRequested", "its new windows cannot be refused"},
+      {"add_NavigationCompleted", "its page loads cannot be watched"},
       {"add_ProcessFailed", "its process failures cannot be watched"},
       {"AddScriptToExecuteOnDocumentCreated", "a script of its page cannot be added"},
       {"Navigate", "its page cannot be opened"},
@@ -240,14 +256,8 @@ TEST_F(WebViewHostTest, TheViewGetsTheWholeInnerSizeOfAResizableFramelessWindow)
 }
 
 TEST_F(WebViewHostTest, AViewOverABackdropIsClearAndItsPageIsToldSo) {
-  WindowSpec spec = spec_named("capture");
-  spec.page = "overlay.html?mode=region";
+  WindowSpec spec = overlay_spec();
   spec.background = RgbColour{17, 18, 20};
-  auto image = std::make_shared<RgbaImage>();
-  image->width = 4;
-  image->height = 2;
-  image->pixels.assign(4 * 2 * 4, 200);
-  spec.backdrop = image;
   auto window = open(spec);
   ASSERT_TRUE(window);
   EXPECT_EQ(calls_named("put_DefaultBackgroundColor"), std::vector<std::string>{"put_DefaultBackgroundColor 0"});
@@ -262,6 +272,57 @@ TEST_F(WebViewHostTest, AViewOverABackdropIsClearAndItsPageIsToldSo) {
   open(spec);
   EXPECT_EQ(calls_named("put_DefaultBackgroundColor"), std::vector<std::string>{"put_DefaultBackgroundColor 255"});
   EXPECT_EQ(log_->count("AddScriptToExecuteOnDocumentCreated"), 1);
+}
+
+// Until its page has loaded, a view over a backdrop is hidden, so that the input falls to its
+// window; what the window kept then reaches the page, in its order, once it has loaded.
+TEST_F(WebViewHostTest, InputOnAnOverlayBeforeItsPageHasLoadedReachesThePageInOrder) {
+  WindowSpec spec = overlay_spec();
+  spec.visible = true;
+  auto window = open(spec);
+  ASSERT_TRUE(window);
+  HWND handle = window->handle();
+  EXPECT_EQ(calls_named("put_IsVisible"), std::vector<std::string>{"put_IsVisible 0"});
+  EXPECT_EQ(log_->count("MoveFocus"), 0);
+
+  // The release of a press made on an earlier window is none of this page's.
+  SendMessageW(handle, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  SendMessageW(handle, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(30, 40));
+  SendMessageW(handle, WM_RBUTTONUP, 0, MAKELPARAM(31, 41));
+  SendMessageW(handle, WM_KEYDOWN, VK_ESCAPE, 0);
+  SendMessageW(handle, WM_KEYUP, VK_ESCAPE, 0);
+  SendMessageW(handle, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 60));
+  EXPECT_EQ(GetCapture(), handle);  // its release comes here, wherever it is made
+  EXPECT_EQ(log_->count("ExecuteScript"), 0);
+
+  ASSERT_TRUE(log_->navigation_completed);
+  log_->navigation_completed->Invoke(nullptr, nullptr);
+  auto handed = calls_named("ExecuteScript");
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_NE(handed[0].find(R"([{"button":2,"press":true,"x":30.0,"y":40.0},{"button":2,"press":false,"x":31.0,)"
+                           R"("y":41.0},{"altKey":false,"ctrlKey":false,"down":true,"key":"Escape","shiftKey":false},)"
+                           R"({"altKey":false,"ctrlKey":false,"down":false,"key":"Escape","shiftKey":false},)"
+                           R"({"button":0,"press":true,"x":100.0,"y":60.0}])"),
+            std::string::npos)
+      << handed[0];
+  EXPECT_NE(handed[0].find("elementFromPoint"), std::string::npos);
+  EXPECT_EQ(calls_named("put_IsVisible"), (std::vector<std::string>{"put_IsVisible 0", "put_IsVisible 1"}));
+
+  // The button held across the load is let go of through the window; after that the view
+  // takes the input itself.
+  log_->calls.clear();
+  SendMessageW(handle, WM_LBUTTONUP, 0, MAKELPARAM(120, 70));
+  EXPECT_NE(GetCapture(), handle);
+  SendMessageW(handle, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  SendMessageW(handle, WM_KEYDOWN, VK_ESCAPE, 0);
+  handed = calls_named("ExecuteScript");
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_NE(handed[0].find(R"([{"button":0,"press":false,"x":120.0,"y":70.0}])"), std::string::npos) << handed[0];
+  ReleaseCapture();
+
+  // A later load (a page loaded again) changes nothing more.
+  log_->navigation_completed->Invoke(nullptr, nullptr);
+  EXPECT_EQ(log_->count("ExecuteScript"), 1);
 }
 
 TEST_F(WebViewHostTest, APageWhoseWebProcessWentIsLoadedAgainAFewTimes) {

@@ -291,6 +291,11 @@ TEST_F(Win32ShellWindowTest, AResizableFramelessWindowIsSizedFromABandOutsideIts
   EXPECT_EQ(page.right - page.left, physical_of(300, main->dpi()));
   EXPECT_EQ(page.bottom - page.top, physical_of(200, main->dpi()));
   EXPECT_EQ(frame.bottom - frame.top, physical_of(200, main->dpi()) + 2 * band);
+  // Its outer size, which keeps it on a monitor, is the whole window's, band included.
+  auto outer = main->query_outer_size();
+  ASSERT_TRUE(outer);
+  EXPECT_EQ(outer->width, static_cast<std::uint32_t>(physical_of(300, main->dpi()) + 2 * band));
+  EXPECT_EQ(outer->height, static_cast<std::uint32_t>(physical_of(200, main->dpi()) + 2 * band));
   EXPECT_EQ(SendMessageW(main->handle(), WM_NCHITTEST, 0, MAKELPARAM(origin.x + 40, origin.y + 1)), HTTOP);
   EXPECT_EQ(SendMessageW(main->handle(), WM_NCHITTEST, 0, MAKELPARAM(origin.x + 40, origin.y + band)), HTCLIENT);
 

@@ -71,6 +71,9 @@ class MessageArgs final : public ComObject<api::WebMessageReceivedEventArgs> {
   std::wstring json_;
 };
 
+// The end of a navigation; the host reads nothing of it.
+class CompletedArgs final : public ComObject<api::NavigationCompletedEventArgs> {};
+
 class NavigationArgs final : public ComObject<api::NavigationStartingEventArgs> {
  public:
   explicit NavigationArgs(std::wstring uri) : uri_(std::move(uri)) {}

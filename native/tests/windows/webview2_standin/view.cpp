@@ -109,6 +109,7 @@ void View::close() {
   if (reply_timer_) session_->dispatcher().cancel(reply_timer_);
   reply_timer_ = 0;
   navigation_handlers_.clear();
+  completed_handlers_.clear();
   message_handlers_.clear();
   resource_handlers_.clear();
   new_window_handlers_.clear();
@@ -135,6 +136,11 @@ HRESULT View::Navigate(LPCWSTR uri) {
 HRESULT View::add_NavigationStarting(api::NavigationStartingHandler* handler, EventRegistrationToken* token) {
   if (auto error = refused("add_NavigationStarting")) return *error;
   return add_handler(navigation_handlers_, handler, token, next_token_);
+}
+
+HRESULT View::add_NavigationCompleted(api::NavigationCompletedHandler* handler, EventRegistrationToken* token) {
+  if (auto error = refused("add_NavigationCompleted")) return *error;
+  return add_handler(completed_handlers_, handler, token, next_token_);
 }
 
 HRESULT View::add_ProcessFailed(api::ProcessFailedHandler* handler, EventRegistrationToken* token) {
@@ -246,6 +252,7 @@ void View::load(const std::string& uri, bool by_page) {
   }
   const std::string page = page_of(uri);
   session_->log().write("page_loaded", entry({{"page", page}, {"uri", uri}}));
+  complete_navigation();
   if (by_page) return;  // a page that led the view away plays nothing
   if (const PageSteps* steps = session_->claim_page(page)) {
     steps_ = steps;
@@ -284,6 +291,11 @@ std::optional<View::Fetched> View::fetch(const std::string& uri, int context) {
   logged["body_sha256"] = body ? testing::sha256_hex(body->data(), body->size()) : std::string();
   session_->log().write("request", logged);
   return Fetched{response->status(), body.value_or(std::string())};
+}
+
+void View::complete_navigation() {
+  auto args = ComPtr<CompletedArgs>::adopt(new CompletedArgs());
+  for (auto handlers = completed_handlers_; auto& handler : handlers) handler->Invoke(this, args.get());
 }
 
 void View::read_document_scripts() {

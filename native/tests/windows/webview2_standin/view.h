@@ -38,7 +38,8 @@ class View final : public ComObject<api::WebView> {
   STANDIN_UNUSED(9)
   STANDIN_UNUSED(10)
   STANDIN_UNUSED(11)
-  STANDIN_UNUSED(12)
+  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(api::NavigationCompletedHandler* handler,
+                                                    EventRegistrationToken* token) override;
   STANDIN_UNUSED(13)
   STANDIN_UNUSED(14)
   STANDIN_UNUSED(15)
@@ -105,6 +106,7 @@ class View final : public ComObject<api::WebView> {
   void load(const std::string& uri, bool by_page);
   std::optional<Fetched> fetch(const std::string& uri, int context);
   void read_document_scripts();
+  void complete_navigation();
   void run_next_step();
   void send_call(const Step& step);
   void request_new_window(const std::string& uri);
@@ -118,6 +120,7 @@ class View final : public ComObject<api::WebView> {
   std::int64_t next_token_ = 1;
 
   std::vector<ComPtr<api::NavigationStartingHandler>> navigation_handlers_;
+  std::vector<ComPtr<api::NavigationCompletedHandler>> completed_handlers_;
   std::vector<ComPtr<api::WebMessageReceivedHandler>> message_handlers_;
   std::vector<ComPtr<api::WebResourceRequestedHandler>> resource_handlers_;
   std::vector<ComPtr<api::NewWindowRequestedHandler>> new_window_handlers_;
