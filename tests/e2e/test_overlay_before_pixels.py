@@ -7,19 +7,11 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
 from pictavo_e2e import Session, check, main, wait_until  # noqa: E402
-from test_overlay_real import REAL_PAGES, frames, read_bmp  # noqa: E402
+from test_overlay_real import REAL_PAGES, SCRIPT_HEAD, frames, read_bmp  # noqa: E402
 
 KNOWN = (0xC0, 0x30, 0x80)  # the colour of the window the picker and the magnifier point at
 KNOWN_AT = (1680, 790)  # inside it, clear of its text and button
-SCRIPT = """
-const core = window.__PICTAVO__.core;
-const page = location.pathname;
-const pause = (ms) => new Promise((done) => setTimeout(done, ms));
-const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
-if (!page.includes('overlay') && !page.includes('preview')) {
-  await core.call_command('set_capture_sound', {sound: 'off'}).catch(() => {});
-  report('start', await core.call_command('start_tool', {mode: MODE}).then(() => 'ok', (e) => String(e)));
-}
+SCRIPT = SCRIPT_HEAD + """
 if (page.endsWith('overlay.html')) {
   // The frame file waits until the test writes "go".
   const go = core.file_url('CACHE/go');

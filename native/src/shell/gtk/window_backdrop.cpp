@@ -12,6 +12,7 @@
 #include "shell/gtk/backdrop_cover.h"
 #include "shell/gtk/background_tile.h"
 #include "shell/gtk/spare_placeholder.h"
+#include "shell/protocol/early_input.h"
 
 namespace pictavo::shell::gtk {
 namespace {
@@ -185,27 +186,15 @@ void settle(Layer& layer);
 // once the page has dispatched them (false: there was nothing to send).
 bool hand_presses_to_page(WebKitWebView* page, int scale, const std::vector<CoverPress>& presses, GCancellable* cancel,
                           GAsyncReadyCallback done, gpointer data) {
-  std::string list;
+  std::vector<EarlyEvent> events;
   for (const CoverPress& press : presses) {
     if (press.button < 1 || press.button > 3) continue;  // 4 and up are the wheel's
     // X numbers the buttons left, middle, right; the page left, middle, right as 0, 1, 2.
-    int button = static_cast<int>(press.button) - 1;
-    if (!list.empty()) list += ",";
-    list += "[" + std::string(press.down ? "true" : "false") + "," + std::to_string(press.x / double(scale)) + "," +
-            std::to_string(press.y / double(scale)) + "," + std::to_string(button) + "]";
+    events.emplace_back(
+        EarlyPress{press.down, press.x / double(scale), press.y / double(scale), static_cast<int>(press.button) - 1});
   }
-  if (list.empty()) return false;
-  std::string script = "(() => {\n  for (const [down, x, y, button] of [" + list +
-                       "]) {\n"
-                       "    const target = document.elementFromPoint(x, y) || document.documentElement;\n"
-                       "    const init = {bubbles: true, cancelable: true, composed: true, view: window, clientX: x,\n"
-                       "      clientY: y, button, buttons: down ? [1, 4, 2][button] : 0, pointerId: 1,\n"
-                       "      pointerType: 'mouse', isPrimary: true};\n"
-                       "    target.dispatchEvent(new PointerEvent(down ? 'pointerdown' : 'pointerup', init));\n"
-                       "    target.dispatchEvent(new MouseEvent(down ? 'mousedown' : 'mouseup', init));\n"
-                       "    if (down && button === 2) target.dispatchEvent(new MouseEvent('contextmenu', init));\n"
-                       "    if (!down && button === 0) target.dispatchEvent(new MouseEvent('click', init));\n"
-                       "  }\n})();";
+  std::string script = early_input_script(events);
+  if (script.empty()) return false;
   webkit_web_view_evaluate_javascript(page, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                       cancel, done, data);
   return done != nullptr;
