@@ -323,9 +323,12 @@ def started_program(s, probe, earlier):
     wait_for_shortcut(s.display)
     for done in range(earlier):
         throwaway_capture(s, probe, program, done)
+    # An idle spell: what the captures before kept is let go after five minutes unused.
+    time.sleep(IDLE_SECONDS[0])
     return program
 
 
+IDLE_SECONDS = [0.0]  # set from --idle
 PRESS_STEP = 0.010  # seconds between presses
 PRESS_SPACING = 24  # pixels between press points, more than the 16-pixel box a press draws
 
@@ -552,10 +555,13 @@ def main():
                         help="measure the first press the overlay takes instead of its frozen pixels")
     parser.add_argument("--tool", action="store_true",
                         help="measure the fixed region's dim on screen instead of the frozen pixels")
+    parser.add_argument("--idle", type=float, default=0.0, metavar="SECONDS",
+                        help="wait this long after the earlier captures before the measured one (360: 6 minutes)")
     parser.add_argument("--one", metavar="SIZE:INDEX", help=argparse.SUPPRESS)
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="an extra variable for the program, to compare settings")
     options = parser.parse_args()
+    IDLE_SECONDS[0] = options.idle
     for pair in options.env:
         name, _, value = pair.partition("=")
         REAL_PAGES[name] = value
@@ -580,7 +586,8 @@ def main():
             for attempt in range(3):
                 child = subprocess.run(
                     [sys.executable, "-B", os.path.abspath(__file__), "--one", "%s:%d" % (text, index),
-                     "--warm", str(options.warm)] + (["--presses"] if options.presses else [])
+                     "--warm", str(options.warm), "--idle", str(options.idle)]
+                    + (["--presses"] if options.presses else [])
                     + (["--tool"] if options.tool else [])
                     + sum((["--env", pair] for pair in options.env), []),
                     stdout=subprocess.PIPE, text=True)
