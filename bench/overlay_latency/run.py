@@ -19,9 +19,12 @@ tool draws a 16 x 16 box at a press it takes, so the first box drawn at one of t
 the first press taken:
   t_press  when that press was sent (the first accepted press)
   t_taken  when the page drew the box for it
+With --tool it measures the fixed region's dim on screen instead, read back left of the box, and
+when the page has the frozen pixels.
 Usage: python3 bench/overlay_latency/run.py [--runs N] [--sizes 1920x1080,3840x2160] [--warm [N]] [--presses]
+                                           [--tool] [--idle SECONDS]
   --warm measures a later capture (the program's second; with N, the one after N earlier ones)
-  instead of its first after start.
+  instead of its first after start; --idle waits that long before the measured capture.
 Needs the build of pictavo_e2e (PICTAVO_E2E_PROGRAM, default build-e2e)."""
 
 import argparse
