@@ -326,12 +326,15 @@ async function loadScreen() {
   }
   I18N.apply(payload.language);
   // Over the window's own backdrop the frozen screen is on show already: the tool starts now,
-  // and its first frame carries nothing the size of the screen; the pixels follow. Without it
-  // the tool waits for the picture it works on.
+  // and its first frame carries nothing the size of the screen; the pixels follow, for the
+  // selecting tools once the tool is on show. The colour picker's and magnifier's loupes are
+  // those tools themselves: their pixels are fetched at once. Without the backdrop the tool
+  // waits for the picture it works on.
   const overBackdrop = document.documentElement.hasAttribute('data-backdrop');
   if (overBackdrop) {
     startTool();
-    await afterShown();
+    const shown = afterShown();
+    if (mode !== 'color' && mode !== 'magnifier') await shown;
   }
   try {
     await drawScreen(byId('screen'), overBackdrop);
