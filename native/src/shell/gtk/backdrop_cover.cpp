@@ -26,23 +26,29 @@ std::unique_ptr<BackdropCover> BackdropCover::show(Display* display, Pixmap pixm
                                                    unsigned height, std::function<void()> pressed) {
   GdkDisplay* gdk = gdk_x11_lookup_xdisplay(display);
   if (gdk == nullptr || pixmap == 0 || width == 0 || height == 0) return nullptr;
+  // A press on either is nobody's: passed on to the root it could open the window manager's
+  // menu. Both keep theirs, for the page.
+  constexpr long kKept = ButtonPressMask | ButtonReleaseMask;
+  constexpr long kStopped = kKept | PointerMotionMask | ButtonMotionMask;
   XSetWindowAttributes attributes{};
   attributes.background_pixmap = pixmap;
   attributes.override_redirect = True;
   attributes.backing_store = NotUseful;
+  attributes.do_not_propagate_mask = kStopped;
+  attributes.event_mask = kKept;
   gdk_x11_display_error_trap_push(gdk);
-  Window picture =
-      XCreateWindow(display, DefaultRootWindow(display), x, y, width, height, 0, CopyFromParent, InputOutput,
-                    CopyFromParent, CWBackPixmap | CWOverrideRedirect | CWBackingStore, &attributes);
+  Window picture = XCreateWindow(
+      display, DefaultRootWindow(display), x, y, width, height, 0, CopyFromParent, InputOutput, CopyFromParent,
+      CWBackPixmap | CWOverrideRedirect | CWBackingStore | CWDontPropagate | CWEventMask, &attributes);
   XSetWindowAttributes catching{};
   catching.override_redirect = True;
-  // A press on it is nobody's: passed on to the root it could open the window manager's menu.
-  catching.do_not_propagate_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ButtonMotionMask;
-  catching.event_mask = ButtonPressMask | ButtonReleaseMask;
+  catching.do_not_propagate_mask = kStopped;
+  catching.event_mask = kKept;
+  // Made last, it lies above the picture; mapped first, no press can reach the picture alone.
   Window catcher = XCreateWindow(display, DefaultRootWindow(display), x, y, width, height, 0, 0, InputOnly,
                                  CopyFromParent, CWOverrideRedirect | CWDontPropagate | CWEventMask, &catching);
-  XMapRaised(display, picture);
-  XMapRaised(display, catcher);
+  XMapWindow(display, catcher);
+  XMapWindow(display, picture);
   XFlush(display);
   if (gdk_x11_display_error_trap_pop(gdk) != 0) {
     destroy_all(display, {catcher, picture});
@@ -59,6 +65,10 @@ BackdropCover::BackdropCover(Display* display, Window picture, Window catcher, i
 
 void BackdropCover::take_picture_away() {
   if (picture_ == 0) return;
+  // What it took and this program has not read yet is kept before it goes.
+  XSync(display_, False);
+  XEvent event;
+  while (XCheckWindowEvent(display_, picture_, ButtonPressMask | ButtonReleaseMask, &event)) keep(event);
   destroy_all(display_, {picture_});
   picture_ = 0;
 }
@@ -71,7 +81,9 @@ void BackdropCover::keep(const XEvent& event) {
 GdkFilterReturn BackdropCover::keep_press(GdkXEvent* event, GdkEvent*, gpointer data) {
   auto& cover = *static_cast<BackdropCover*>(data);
   const auto* x_event = static_cast<const XEvent*>(event);
-  if (x_event->xany.window != cover.window_) return GDK_FILTER_CONTINUE;
+  if (x_event->xany.window != cover.window_ && (cover.picture_ == 0 || x_event->xany.window != cover.picture_)) {
+    return GDK_FILTER_CONTINUE;
+  }
   if (x_event->type == ButtonPress || x_event->type == ButtonRelease) {
     cover.keep(*x_event);
     // A copy: what it runs may take the cover away.
@@ -84,7 +96,10 @@ std::vector<CoverPress> BackdropCover::take_presses() {
   // Whatever the server has sent the cover is in the queue after a round trip.
   XSync(display_, False);
   XEvent event;
-  while (XCheckWindowEvent(display_, window_, ButtonPressMask | ButtonReleaseMask, &event)) keep(event);
+  for (Window window : {picture_, window_}) {
+    if (window == 0) continue;
+    while (XCheckWindowEvent(display_, window, ButtonPressMask | ButtonReleaseMask, &event)) keep(event);
+  }
   std::vector<CoverPress> taken = std::move(presses_);
   presses_.clear();
   return taken;
