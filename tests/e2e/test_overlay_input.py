@@ -62,6 +62,12 @@ def close_overlay(pointer):
     time.sleep(1.5)  # the next overlay page is loaded ahead a second after the last one starts
 
 
+def close_preview(s, pointer):
+    pointer.keys("Escape")
+    wait_until(lambda: not s.visible_windows("Pictavo \u2014 workspace"), 20, what="the preview to close")
+    time.sleep(1.5)
+
+
 def fixed_and_two_click_regions(s, rounds, to_the_preview=True):
     program = s.start_probe(SCRIPT, "--minimized", env=REAL_PAGES)
     program.wait_report("ready", timeout=60)
@@ -96,9 +102,7 @@ def fixed_and_two_click_regions(s, rounds, to_the_preview=True):
             wait_until(lambda: len(reported(program, "preview")) > previews, 30, what="the preview")
             check(reported(program, "preview")[previews] == [second[0] - first[0], second[1] - first[1]],
                   "preview of %r from corners %r, %r" % (reported(program, "preview")[previews], first, second))
-            pointer.keys("Escape")
-            wait_until(lambda: not s.visible_windows("Pictavo \u2014 workspace"), 20, what="the preview to close")
-            time.sleep(1.5)
+            close_preview(s, pointer)
     finally:
         pointer.close()
     check(program.alive(), program.stderr())
@@ -157,9 +161,7 @@ def double_click_and_confirm_burst_complete_once():
                 written |= pngs
                 check(len(pngs) == 1, "after a %s, round %d: preview files %r" % (confirm, round_ + 1, pngs))
                 check(len(reported(program, "preview")) == previews + 1, "the preview opened more than once")
-                pointer.keys("Escape")
-                wait_until(lambda: not s.visible_windows("Pictavo \u2014 workspace"), 20, what="the preview to close")
-                time.sleep(1.5)
+                close_preview(s, pointer)
         finally:
             pointer.close()
         check(program.alive(), program.stderr())

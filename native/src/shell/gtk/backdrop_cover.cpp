@@ -9,6 +9,10 @@ namespace pictavo::shell::gtk {
 
 namespace {
 
+// The events the cover keeps for the page, and those it stops from reaching the root.
+constexpr long kKept = ButtonPressMask | ButtonReleaseMask;
+constexpr long kStopped = kKept | PointerMotionMask | ButtonMotionMask;
+
 // Destroys what was made when the server refused any of it.
 void destroy_all(Display* display, std::initializer_list<Window> windows) {
   GdkDisplay* gdk = gdk_x11_lookup_xdisplay(display);
@@ -28,8 +32,6 @@ std::unique_ptr<BackdropCover> BackdropCover::show(Display* display, Pixmap pixm
   if (gdk == nullptr || pixmap == 0 || width == 0 || height == 0) return nullptr;
   // A press on either is nobody's: passed on to the root it could open the window manager's
   // menu. Both keep theirs, for the page.
-  constexpr long kKept = ButtonPressMask | ButtonReleaseMask;
-  constexpr long kStopped = kKept | PointerMotionMask | ButtonMotionMask;
   XSetWindowAttributes attributes{};
   attributes.background_pixmap = pixmap;
   attributes.override_redirect = True;
@@ -65,10 +67,7 @@ BackdropCover::BackdropCover(Display* display, Window picture, Window catcher, i
 
 void BackdropCover::take_picture_away() {
   if (picture_ == 0) return;
-  // What it took and this program has not read yet is kept before it goes.
-  XSync(display_, False);
-  XEvent event;
-  while (XCheckWindowEvent(display_, picture_, ButtonPressMask | ButtonReleaseMask, &event)) keep(event);
+  keep_queued(picture_);
   destroy_all(display_, {picture_});
   picture_ = 0;
 }
@@ -92,14 +91,16 @@ GdkFilterReturn BackdropCover::keep_press(GdkXEvent* event, GdkEvent*, gpointer 
   return GDK_FILTER_REMOVE;
 }
 
-std::vector<CoverPress> BackdropCover::take_presses() {
-  // Whatever the server has sent the cover is in the queue after a round trip.
+void BackdropCover::keep_queued(Window window) {
+  // Whatever the server has sent is in the queue after a round trip.
   XSync(display_, False);
   XEvent event;
-  for (Window window : {picture_, window_}) {
-    if (window == 0) continue;
-    while (XCheckWindowEvent(display_, window, ButtonPressMask | ButtonReleaseMask, &event)) keep(event);
-  }
+  while (XCheckWindowEvent(display_, window, kKept, &event)) keep(event);
+}
+
+std::vector<CoverPress> BackdropCover::take_presses() {
+  if (picture_ != 0) keep_queued(picture_);
+  keep_queued(window_);
   std::vector<CoverPress> taken = std::move(presses_);
   presses_.clear();
   return taken;

@@ -47,7 +47,6 @@ class BackdropCover {
 
   // Once the real window shows the backdrop itself.
   void take_picture_away();
-  bool shows_picture() const { return picture_ != 0; }
 
   // Where the cover lies, in screen pixels.
   int x() const { return x_; }
@@ -57,6 +56,8 @@ class BackdropCover {
   BackdropCover(Display* display, Window picture, Window catcher, int x, int y, std::function<void()> pressed);
   static GdkFilterReturn keep_press(GdkXEvent* event, GdkEvent*, gpointer data);
   void keep(const XEvent& event);
+  // Keeps what the server has sent `window` and this program has not read yet.
+  void keep_queued(Window window);
 
   Display* display_;
   Window picture_;

@@ -201,26 +201,24 @@ bool hand_presses_to_page(WebKitWebView* page, int scale, const std::vector<Cove
 }
 
 // A page call ended: nothing of the layer is touched once it was cancelled with it.
-bool call_ended(GObject* view, GAsyncResult* result, bool* failed) {
+bool call_ended(GObject* view, GAsyncResult* result) {
   GError* error = nullptr;
   JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
   if (value != nullptr) g_object_unref(value);
   bool cancelled = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-  if (failed != nullptr) *failed = error != nullptr;
   if (error != nullptr) g_error_free(error);
   return !cancelled;
 }
 
 void on_presses_handed(GObject* view, GAsyncResult* result, gpointer data) {
-  if (!call_ended(view, result, nullptr)) return;
+  if (!call_ended(view, result)) return;
   auto& layer = *static_cast<Layer*>(data);
   layer.handing = false;
   settle(layer);
 }
 
 void on_page_shown(GObject* view, GAsyncResult* result, gpointer data) {
-  bool failed = false;
-  if (!call_ended(view, result, &failed)) return;
+  if (!call_ended(view, result)) return;
   // A page that could not be asked (its process gone, say) is not waited for any longer.
   auto& layer = *static_cast<Layer*>(data);
   layer.page_shown = true;
