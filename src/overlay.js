@@ -267,11 +267,11 @@ function bmpPixels(buffer) {
 async function drawFrame(response, canvas, overBackdrop) {
   const buffer = await response.arrayBuffer();
   const pixels = bmpPixels(buffer);
-  const target = overBackdrop ? document.createElement('canvas') : canvas;
   if (pixels && overBackdrop) {
     screenPixels = pixels;
     return;
   }
+  const target = overBackdrop ? document.createElement('canvas') : canvas;
   target.width = payload.width;
   target.height = payload.height;
   const context = target.getContext('2d', { willReadFrequently: true });
