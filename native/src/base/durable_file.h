@@ -2,7 +2,7 @@
 // The file operations under the settings file that depend on the OS: reading a small regular
 // file without ever blocking, replacing a file durably through a fresh temporary file beside
 // its real target, and moving an unusable file aside under a free name. Each backend supplies
-// them (posix/ for now); nothing here knows about settings.
+// them (posix/ and windows/); nothing here knows about settings.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
