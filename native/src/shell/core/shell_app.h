@@ -26,7 +26,7 @@ class ShellApp : public App {
 
   WindowPtr find_window(std::string_view label) final;
   TrayPtr find_tray(std::string_view id) final;
-  const std::vector<std::string>& command_line() const final { return builder_.command_line; }
+  const std::vector<std::string>& command_line() const override { return builder_.command_line; }
   bool request_exit(int code) final;
   // On the app's thread: every window destroyed, then every tray icon let go, then what the
   // backend holds besides.
