@@ -9,9 +9,9 @@
 
 #include "base/windows/unique_handle.h"
 #include "shell/app_config.h"
+#include "shell/core/job_pool.h"
 #include "shell/core/shell_app.h"
 #include "shell/shell_builder.h"
-#include "shell/win32/job_pool.h"
 #include "shell/win32/ui_thread.h"
 #include "shell/win32/webview2_environment.h"
 
@@ -48,7 +48,7 @@ class Win32ShellApp final : public core::ShellApp {
   [[noreturn]] void leave_process(int code) override;
 
   UiThread ui_;
-  JobPool jobs_{64};
+  core::JobPool jobs_{64};
   WebViewEnvironment environment_;
   windows::UniqueIcon icon_;
 };
