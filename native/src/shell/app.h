@@ -50,7 +50,7 @@ class App {
   virtual Result<std::filesystem::path> app_cache_folder() = 0;
 
   virtual TrayPtr find_tray(std::string_view id) = 0;
-  // A new icon, registered under its id; it stays until the process ends.
+  // A new icon, registered under its id; it stays until the shell's resources are released.
   virtual Result<TrayPtr> create_tray(TraySpec spec) = 0;
   // Menu entries for a tray: checked and made ready for the backend, or the reason they can't be.
   virtual Result<MenuEntry> icon_menu_item(std::string id, std::string label, bool enabled, RgbaImage picture,

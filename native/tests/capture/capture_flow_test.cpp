@@ -331,7 +331,7 @@ TEST(OverlayCapture, AnOverlayThatStaysOpenEndsTheFlowWithTheShellsCreationError
   Status status =
       open_overlay_window(f.app, "region", os::ScreenRect{0, 0, 64, 48}, nullptr, std::chrono::milliseconds(20));
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error(), "a window labelled capture already exists");
+  EXPECT_EQ(status.error(), "A window labelled capture already exists");
   EXPECT_EQ(f.app.window("capture")->record.spec.page, "");
 }
 

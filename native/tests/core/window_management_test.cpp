@@ -36,9 +36,14 @@ TEST(WindowManagement, CloseWindowTable) {
     const char* error;  // "" for null
   };
   const Row rows[] = {
-      {"main", true, ""},           {"Main", true, "Unknown window"},      {"preview", false, "Window is missing"},
-      {"capture", true, ""},        {"ruler-settings", true, ""},          {"settings", true, "Unknown window"},
-      {"", true, "Unknown window"}, {"ruler", false, "Window is missing"},
+      {"main", true, ""},
+      {"Main", true, "Unknown window"},
+      {"preview", false, "Window is missing"},
+      {"capture", true, ""},
+      {"ruler-settings", true, ""},
+      {"settings", true, "Unknown window"},
+      {"", false, "Unknown window"},
+      {"ruler", false, "Window is missing"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);

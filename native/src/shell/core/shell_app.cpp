@@ -28,6 +28,26 @@ void ShellApp::forget_window(const std::string& label, const ShellWindow* window
   if (it != windows_.end() && it->second.get() == window) windows_.erase(it);
 }
 
+TrayPtr ShellApp::find_tray(std::string_view id) {
+  std::lock_guard lock(trays_mutex_);
+  auto it = trays_.find(id);
+  return it == trays_.end() ? nullptr : it->second;
+}
+
+Result<TrayPtr> ShellApp::add_tray(const std::string& id, const std::function<Result<TrayPtr>()>& make) {
+  if (find_tray(id)) return make_error("A tray icon with the id " + id + " already exists");
+  auto created = make();
+  if (!created) return std::move(created).take_error();
+  std::lock_guard lock(trays_mutex_);
+  trays_[id] = *created;
+  return *created;
+}
+
+bool ShellApp::holds_tray() {
+  std::lock_guard lock(trays_mutex_);
+  return !trays_.empty();
+}
+
 bool ShellApp::request_exit(int code) {
   exit_code_ = code;
   return end_loop();
@@ -41,6 +61,12 @@ void ShellApp::release_shell_resources() {
       windows = windows_;
     }
     for (auto& [label, window] : windows) window->destroy_now();
+    std::map<std::string, TrayPtr, std::less<>> trays;
+    {
+      std::lock_guard lock(trays_mutex_);
+      trays.swap(trays_);
+    }
+    trays.clear();  // each icon leaves the tray as it goes, unless someone still holds it
     release_backend();
   });
 }

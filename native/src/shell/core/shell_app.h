@@ -1,7 +1,7 @@
 #pragma once
 // What every backend's application handle does alike: it keeps the builder and configuration,
-// the open windows by label, the exit code, and the order of the shutdown. The backend makes
-// the windows, ends its loop and leaves the process.
+// the open windows by label, the tray icons by id, the exit code, and the order of the
+// shutdown. The backend makes the windows and icons, ends its loop and leaves the process.
 #include <atomic>
 #include <functional>
 #include <map>
@@ -25,9 +25,11 @@ class ShellApp : public App {
   ShellApp(ShellBuilder builder, AppConfig config) : builder_(std::move(builder)), config_(std::move(config)) {}
 
   WindowPtr find_window(std::string_view label) final;
-  const std::vector<std::string>& command_line() const final { return builder_.command_line; }
+  TrayPtr find_tray(std::string_view id) final;
+  const std::vector<std::string>& command_line() const override { return builder_.command_line; }
   bool request_exit(int code) final;
-  // On the app's thread: every window destroyed, then what the backend holds besides.
+  // On the app's thread: every window destroyed, then every tray icon let go, then what the
+  // backend holds besides.
   void release_shell_resources() final;
   [[noreturn]] void exit_process(int code) final;
 
@@ -46,9 +48,12 @@ class ShellApp : public App {
   // On the app's thread: the label checked, the window made by `make` and kept under its label.
   Result<WindowPtr> add_window(const WindowSpec& spec,
                                const std::function<Result<std::shared_ptr<ShellWindow>>()>& make);
+  // On the app's thread: the id checked, the icon made by `make` and kept under its id.
+  Result<TrayPtr> add_tray(const std::string& id, const std::function<Result<TrayPtr>()>& make);
+  bool holds_tray();
   // From any thread; false when the request could not be posted.
   virtual bool end_loop() = 0;
-  // On the app's thread, after the windows have gone.
+  // On the app's thread, after the windows and tray icons have gone.
   virtual void release_backend() {}
   // Standard output and error are flushed already.
   [[noreturn]] virtual void leave_process(int code) = 0;
@@ -62,6 +67,9 @@ class ShellApp : public App {
 
   std::mutex windows_mutex_;
   std::map<std::string, std::shared_ptr<ShellWindow>, std::less<>> windows_;
+
+  std::mutex trays_mutex_;
+  std::map<std::string, TrayPtr, std::less<>> trays_;
 };
 
 }  // namespace pictavo::shell::core

@@ -109,25 +109,15 @@ Result<std::filesystem::path> GtkShellApp::app_cache_folder() {
   return std::filesystem::path(base) / config().identifier;
 }
 
-TrayPtr GtkShellApp::find_tray(std::string_view id) {
-  std::lock_guard lock(trays_mutex_);
-  return tray_ && tray_->id() == id ? tray_ : nullptr;
-}
-
 Result<TrayPtr> GtkShellApp::create_tray(TraySpec spec) {
   return main_.call([this, spec = std::move(spec)]() -> Result<TrayPtr> {
-    {
-      std::lock_guard lock(trays_mutex_);
-      if (tray_) {
-        return make_error(tray_->id() == spec.id ? "A tray icon with the id " + spec.id + " already exists"
-                                                 : std::string("The program has a tray icon already"));
-      }
-    }
-    auto created = StatusNotifierItem::create(*this, main_, spec);
-    if (!created) return std::move(created).take_error();
-    std::lock_guard lock(trays_mutex_);
-    tray_ = *created;
-    return TrayPtr(tray_);
+    // The session bus carries one item per program.
+    if (holds_tray() && !find_tray(spec.id)) return make_error("The program has a tray icon already");
+    return add_tray(spec.id, [&]() -> Result<TrayPtr> {
+      auto created = StatusNotifierItem::create(*this, main_, spec);
+      if (!created) return std::move(created).take_error();
+      return TrayPtr(*created);
+    });
   });
 }
 

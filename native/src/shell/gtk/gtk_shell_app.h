@@ -3,7 +3,6 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "shell/app_config.h"
@@ -18,7 +17,6 @@
 namespace pictavo::shell::gtk {
 
 class GtkShellWindow;
-class StatusNotifierItem;
 
 class GtkShellApp final : public core::ShellApp {
  public:
@@ -30,7 +28,6 @@ class GtkShellApp final : public core::ShellApp {
   void prepare_backdrop(std::uint32_t width, std::uint32_t height) override;
   Result<std::filesystem::path> app_config_folder() override;
   Result<std::filesystem::path> app_cache_folder() override;
-  TrayPtr find_tray(std::string_view id) override;
   Result<TrayPtr> create_tray(TraySpec spec) override;
   Result<MenuEntry> icon_menu_item(std::string id, std::string label, bool enabled, RgbaImage picture,
                                    std::optional<std::string> accelerator) override;
@@ -67,9 +64,6 @@ class GtkShellApp final : public core::ShellApp {
   // size; taken off the main thread, given back on it once the server shows it no more. The
   // server's attachment stays with it.
   std::shared_ptr<BackdropSegments> backdrop_segments_;
-
-  std::mutex trays_mutex_;
-  std::shared_ptr<StatusNotifierItem> tray_;  // the session bus carries one item per program
 };
 
 }  // namespace pictavo::shell::gtk

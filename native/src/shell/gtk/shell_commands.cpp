@@ -18,7 +18,7 @@ GtkWidget* widget_of(const GtkShellWindow& window) { return GTK_WIDGET(window.gt
 
 }  // namespace pictavo::shell::gtk
 
-namespace pictavo::shell::core {
+namespace pictavo::shell::protocol {
 
 template <class BackendWindow>
 int CommandWindow<BackendWindow>::scale() const {
@@ -102,4 +102,4 @@ bool CommandWindow<BackendWindow>::resizable() const {
 
 template class CommandWindow<gtk::GtkShellWindow>;
 
-}  // namespace pictavo::shell::core
+}  // namespace pictavo::shell::protocol

@@ -11,7 +11,7 @@ std::string whole(double value) { return std::to_string(static_cast<long long>(v
 
 }  // namespace
 
-MemoryWindow::MemoryWindow(MemoryApp& app, WindowSpec spec) : core::ShellWindow(app.thread_, spec.label), app_(app) {
+MemoryWindow::MemoryWindow(MemoryApp& app, WindowSpec spec) : core::ShellWindow(app.thread(), spec.label), app_(app) {
   record.visible = spec.visible;
   record.topmost = spec.topmost;
   record.taskbar_hidden = spec.taskbar_hidden;
@@ -106,13 +106,14 @@ Status MemoryWindow::focus_here() {
 
 Status MemoryWindow::close() {
   if (app_.fails(label() + ": close")) return make_error(app_.failure_text);
-  app_.post([&app = app_, label = label()] { app.deliver_close(label); });
+  app_.post(
+      [&app = app_, self = std::static_pointer_cast<MemoryWindow>(shared_from_this())] { app.deliver_close(self); });
   return {};
 }
 
 void MemoryWindow::destroy_now() {
   auto keep = shared_from_this();
-  app_.windows_.erase(label());
+  app_.forget_window(label(), this);
   notify(WindowEventKind::destroyed);
 }
 
@@ -164,26 +165,27 @@ Status MemoryTray::set_visible(bool on) {
   return status;
 }
 
-MemoryApp::MemoryApp() = default;
+MemoryApp::MemoryApp() : core::ShellApp(ShellBuilder{}, AppConfig{}) {}
 
-WindowPtr MemoryApp::find_window(std::string_view label) { return window(label); }
-
+// Every window of the registry is one of ours: only this app adds them.
 std::shared_ptr<MemoryWindow> MemoryApp::window(std::string_view label) {
-  auto it = windows_.find(label);
-  return it == windows_.end() ? nullptr : it->second;
+  return std::static_pointer_cast<MemoryWindow>(find_window(label));
 }
 
 std::shared_ptr<MemoryWindow> MemoryApp::add_window(WindowSpec spec) {
-  auto window = std::make_shared<MemoryWindow>(*this, std::move(spec));
-  windows_[window->label()] = window;
-  return window;
+  auto added = core::ShellApp::add_window(spec, [&]() -> Result<std::shared_ptr<core::ShellWindow>> {
+    return std::shared_ptr<core::ShellWindow>(std::make_shared<MemoryWindow>(*this, spec));
+  });
+  if (!added) throw std::invalid_argument(added.error());
+  return std::static_pointer_cast<MemoryWindow>(*added);
 }
 
 Result<WindowPtr> MemoryApp::create_window(const WindowSpec& spec) {
   if (fails("create_window")) return make_error(failure_text);
-  if (windows_.count(spec.label) != 0) return make_error("a window labelled " + spec.label + " already exists");
-  record("create_window " + spec.label + " " + spec.page);
-  return WindowPtr(add_window(spec));
+  return core::ShellApp::add_window(spec, [&]() -> Result<std::shared_ptr<core::ShellWindow>> {
+    record("create_window " + spec.label + " " + spec.page);
+    return std::shared_ptr<core::ShellWindow>(std::make_shared<MemoryWindow>(*this, spec));
+  });
 }
 
 void MemoryApp::wait_until_off_screen(const std::vector<WindowPtr>& windows) {
@@ -244,14 +246,13 @@ void MemoryApp::deliver_posted() {
   while (auto work = take_next(posted_)) work();
 }
 
-void MemoryApp::deliver_close(const std::string& label) {
-  auto target = window(label);
-  if (!target) return;  // gone: the request is dropped
+void MemoryApp::deliver_close(const std::shared_ptr<MemoryWindow>& target) {
+  if (find_window(target->label()) != target) return;  // gone: the request is dropped
   if (target->notify(WindowEventKind::close_requested)) {
-    record(label + ": close vetoed");
+    record(target->label() + ": close vetoed");
     return;
   }
-  record(label + ": closed");
+  record(target->label() + ": closed");
   target->destroy_now();
 }
 
@@ -265,11 +266,9 @@ Result<std::filesystem::path> MemoryApp::app_cache_folder() {
   return *cache_folder;
 }
 
-TrayPtr MemoryApp::find_tray(std::string_view id) { return tray(id); }
-
+// Every tray of the registry is one of ours: only this app adds them.
 std::shared_ptr<MemoryTray> MemoryApp::tray(std::string_view id) {
-  auto it = trays_.find(id);
-  return it == trays_.end() ? nullptr : it->second;
+  return std::static_pointer_cast<MemoryTray>(find_tray(id));
 }
 
 Result<MenuEntry> MemoryApp::icon_menu_item(std::string id, std::string label, bool enabled, RgbaImage picture,
@@ -290,24 +289,22 @@ Result<Menu> MemoryApp::create_menu(std::vector<MenuEntry> entries) {
 
 Result<TrayPtr> MemoryApp::create_tray(TraySpec spec) {
   if (fails("create_tray")) return make_error(failure_text);
-  record("create_tray " + spec.id);
-  auto tray = std::make_shared<MemoryTray>(*this, std::move(spec));
-  trays_[tray->spec.id] = tray;
-  return TrayPtr(tray);
+  const std::string id = spec.id;
+  return add_tray(id, [&]() -> Result<TrayPtr> {
+    record("create_tray " + id);
+    return TrayPtr(std::make_shared<MemoryTray>(*this, std::move(spec)));
+  });
 }
 
-bool MemoryApp::request_exit(int code) {
+bool MemoryApp::end_loop() {
   if (fails("request_exit")) return false;
-  exit_requested = code;
-  record("request_exit " + std::to_string(code));
+  exit_requested = exit_code();
+  record("request_exit " + std::to_string(exit_code()));
   return true;
 }
 
-void MemoryApp::release_shell_resources() { record("release_shell_resources"); }
+void MemoryApp::release_backend() { record("release_shell_resources"); }
 
-void MemoryApp::exit_process(int code) {
-  // A test never wants the process to end here.
-  throw std::runtime_error("exit_process " + std::to_string(code));
-}
+void MemoryApp::leave_process(int code) { throw std::runtime_error("exit_process " + std::to_string(code)); }
 
 }  // namespace pictavo::shell::memory

@@ -2,13 +2,13 @@
 // An in-memory shell for unit tests: windows and trays are records, every request is logged
 // as "<label>: <request>", jobs wait in a queue until the test runs them, and close requests
 // are posted to a main-thread queue where listeners may veto them. Any operation can be made
-// to fail through `failing`.
+// to fail through `failing`. The windows and trays are kept, and let go at the shutdown, by
+// the program's own shell core.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "shell/app.h"
+#include "shell/core/shell_app.h"
 #include "shell/core/shell_window.h"
 #include "shell/core/thread_hop.h"
 
@@ -93,11 +94,10 @@ class MemoryTray : public Tray {
   MemoryApp& app_;
 };
 
-class MemoryApp : public App {
+class MemoryApp : public core::ShellApp {
  public:
   MemoryApp();
 
-  WindowPtr find_window(std::string_view label) override;
   Result<WindowPtr> create_window(const WindowSpec& spec) override;
   // Logged as "wait_until_off_screen" and the labels; requests here take effect at once.
   void wait_until_off_screen(const std::vector<WindowPtr>& windows) override;
@@ -106,24 +106,22 @@ class MemoryApp : public App {
   void prepare_backdrop(std::uint32_t width, std::uint32_t height) override;
   Result<std::filesystem::path> app_config_folder() override;
   Result<std::filesystem::path> app_cache_folder() override;
-  TrayPtr find_tray(std::string_view id) override;
   Result<TrayPtr> create_tray(TraySpec spec) override;
   Result<MenuEntry> icon_menu_item(std::string id, std::string label, bool enabled, RgbaImage picture,
                                    std::optional<std::string> accelerator) override;
   Result<MenuEntry> menu_separator() override;
   Result<Menu> create_menu(std::vector<MenuEntry> entries) override;
   const std::vector<std::string>& command_line() const override { return args; }
-  bool request_exit(int code) override;
-  void release_shell_resources() override;
-  [[noreturn]] void exit_process(int code) override;
+  core::ThreadHop& thread() override { return thread_; }
 
   // Test controls.
   std::shared_ptr<MemoryWindow> window(std::string_view label);  // nullptr when absent
-  std::shared_ptr<MemoryWindow> add_window(WindowSpec spec);     // without logging
-  std::shared_ptr<MemoryTray> tray(std::string_view id);         // nullptr when absent
-  void run_jobs();        // runs queued jobs (and the jobs they queue) to the end
-  void deliver_posted();  // delivers posted close requests, as the event loop would
-  void settle();          // both of the above until nothing is left
+  // Without logging; a label the core refuses throws std::invalid_argument with its text.
+  std::shared_ptr<MemoryWindow> add_window(WindowSpec spec);
+  std::shared_ptr<MemoryTray> tray(std::string_view id);  // nullptr when absent
+  void run_jobs();                                        // runs queued jobs (and the jobs they queue) to the end
+  void deliver_posted();                                  // delivers posted close requests, as the event loop would
+  void settle();                                          // both of the above until nothing is left
   // For a test whose job waits on another thread: true once a close request has been posted
   // (posting, delivering and queueing jobs are the only operations safe across the two threads).
   bool wait_for_posted_close(std::chrono::milliseconds limit);
@@ -144,16 +142,23 @@ class MemoryApp : public App {
   bool fails(const std::string& operation) const { return failing.count(operation) != 0; }
   void record(std::string entry) { log.push_back(std::move(entry)); }
 
+ protected:
+  // Logged as "request_exit <code>"; fails, as a post would, when "request_exit" is failing.
+  bool end_loop() override;
+  // Logged as "release_shell_resources", once the windows and trays have gone.
+  void release_backend() override;
+  // Throws std::runtime_error("exit_process <code>"): a test never wants the process to end.
+  [[noreturn]] void leave_process(int code) override;
+
  private:
   friend class MemoryWindow;
   friend class MemoryThread;
   void post(std::function<void()> work);
-  void deliver_close(const std::string& label);
+  // Dropped when the window has gone from the registry.
+  void deliver_close(const std::shared_ptr<MemoryWindow>& target);
   // The queue's first piece of work, taken off it; empty when there is none.
   std::function<void()> take_next(std::deque<std::function<void()>>& queue);
 
-  std::map<std::string, std::shared_ptr<MemoryWindow>, std::less<>> windows_;
-  std::map<std::string, std::shared_ptr<MemoryTray>, std::less<>> trays_;
   std::deque<std::function<void()>> jobs_;
   std::mutex posted_mutex_;
   std::condition_variable posted_changed_;

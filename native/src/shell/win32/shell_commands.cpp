@@ -26,7 +26,7 @@ protocol::MonitorArea monitor_area(HMONITOR monitor) {
 
 }  // namespace pictavo::shell::win32
 
-namespace pictavo::shell::core {
+namespace pictavo::shell::protocol {
 
 template <class BackendWindow>
 int CommandWindow<BackendWindow>::scale() const {
@@ -122,4 +122,4 @@ bool CommandWindow<BackendWindow>::resizable() const {
 
 template class CommandWindow<win32::Win32ShellWindow>;
 
-}  // namespace pictavo::shell::core
+}  // namespace pictavo::shell::protocol

@@ -68,22 +68,15 @@ Result<std::filesystem::path> Win32ShellApp::app_cache_folder() {
   return known_folder_with(FOLDERID_LocalAppData, config().identifier);
 }
 
-TrayPtr Win32ShellApp::find_tray(std::string_view id) {
-  std::lock_guard lock(trays_mutex_);
-  auto it = trays_.find(id);
-  return it == trays_.end() ? nullptr : it->second;
-}
-
 Result<TrayPtr> Win32ShellApp::create_tray(TraySpec spec) {
   return ui_.call([this, spec = std::move(spec)]() mutable -> Result<TrayPtr> {
-    if (find_tray(spec.id)) return make_error("A tray icon with the id " + spec.id + " already exists");
     const std::string id = spec.id;
-    auto created = NotifyIconTray::create(*this, std::move(spec),
-                                          [this](std::function<void()> work) { return ui_.post(std::move(work)); });
-    if (!created) return std::move(created).take_error();
-    std::lock_guard lock(trays_mutex_);
-    trays_[id] = *created;
-    return TrayPtr(*created);
+    return add_tray(id, [&]() -> Result<TrayPtr> {
+      auto created = NotifyIconTray::create(*this, std::move(spec),
+                                            [this](std::function<void()> work) { return ui_.post(std::move(work)); });
+      if (!created) return std::move(created).take_error();
+      return TrayPtr(*created);
+    });
   });
 }
 
@@ -98,15 +91,7 @@ Result<Menu> Win32ShellApp::create_menu(std::vector<MenuEntry> entries) { return
 
 bool Win32ShellApp::end_loop() { return ui_.quit(exit_code()); }
 
-void Win32ShellApp::release_backend() {
-  std::map<std::string, TrayPtr, std::less<>> trays;
-  {
-    std::lock_guard lock(trays_mutex_);
-    trays.swap(trays_);
-  }
-  trays.clear();  // each icon leaves the notification area as it goes
-  release_guard();
-}
+void Win32ShellApp::release_backend() { release_guard(); }
 
 void Win32ShellApp::leave_process(int code) { ExitProcess(static_cast<UINT>(code)); }
 

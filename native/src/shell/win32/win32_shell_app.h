@@ -3,17 +3,15 @@
 // WebView2 environment. Made on the UI thread, which runs its message loop.
 #include <windows.h>
 
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "base/windows/unique_handle.h"
 #include "shell/app_config.h"
+#include "shell/core/job_pool.h"
 #include "shell/core/shell_app.h"
 #include "shell/shell_builder.h"
-#include "shell/win32/job_pool.h"
 #include "shell/win32/ui_thread.h"
 #include "shell/win32/webview2_environment.h"
 
@@ -29,7 +27,6 @@ class Win32ShellApp final : public core::ShellApp {
   void prepare_backdrop(std::uint32_t width, std::uint32_t height) override;
   Result<std::filesystem::path> app_config_folder() override;
   Result<std::filesystem::path> app_cache_folder() override;
-  TrayPtr find_tray(std::string_view id) override;
   Result<TrayPtr> create_tray(TraySpec spec) override;
   Result<MenuEntry> icon_menu_item(std::string id, std::string label, bool enabled, RgbaImage picture,
                                    std::optional<std::string> accelerator) override;
@@ -46,17 +43,14 @@ class Win32ShellApp final : public core::ShellApp {
 
  private:
   bool end_loop() override;
-  // The trays and the single-instance guard, after the windows.
+  // The single-instance guard, after the windows and tray icons.
   void release_backend() override;
   [[noreturn]] void leave_process(int code) override;
 
   UiThread ui_;
-  JobPool jobs_{64};
+  core::JobPool jobs_{64};
   WebViewEnvironment environment_;
   windows::UniqueIcon icon_;
-
-  std::mutex trays_mutex_;
-  std::map<std::string, TrayPtr, std::less<>> trays_;
 };
 
 }  // namespace pictavo::shell::win32

@@ -20,6 +20,7 @@ class PlainWindow final : public ShellWindow {
     gone_ = true;
     log_.push_back("destroy " + label());
     app_.forget_window(label(), this);
+    notify(WindowEventKind::destroyed);
   }
 
  private:
@@ -32,6 +33,15 @@ class PlainWindow final : public ShellWindow {
   ShellApp& app_;
   std::vector<std::string>& log_;
   bool gone_ = false;
+};
+
+class PlainTray final : public Tray {
+ public:
+  Status set_menu(Menu) override { return {}; }
+  Status set_icon(RgbaImage) override { return {}; }
+  Status set_tooltip(std::string) override { return {}; }
+  Status set_visible(bool) override { return {}; }
+  bool is_hosted() const override { return true; }
 };
 
 // The shared half of an app; the backend's own operations are not under test here.
@@ -53,8 +63,14 @@ class CoreApp final : public ShellApp {
   void prepare_backdrop(std::uint32_t, std::uint32_t) override {}
   Result<std::filesystem::path> app_config_folder() override { return make_error("none"); }
   Result<std::filesystem::path> app_cache_folder() override { return make_error("none"); }
-  TrayPtr find_tray(std::string_view) override { return nullptr; }
-  Result<TrayPtr> create_tray(TraySpec) override { return make_error("none"); }
+  Result<TrayPtr> create_tray(TraySpec spec) override {
+    return loop_.call([&] {
+      return add_tray(spec.id, [&]() -> Result<TrayPtr> {
+        if (spec.tooltip == "broken") return make_error("The icon cannot be shown");
+        return TrayPtr(std::make_shared<PlainTray>());
+      });
+    });
+  }
   Result<MenuEntry> icon_menu_item(std::string, std::string, bool, RgbaImage, std::optional<std::string>) override {
     return make_error("none");
   }
@@ -63,13 +79,17 @@ class CoreApp final : public ShellApp {
 
   std::vector<std::string> log;  // the loop thread's only
   bool loop_ends = true;
+  std::function<void()> at_release;  // on the loop thread, as the backend lets its own go
 
  private:
   bool end_loop() override {
     log.push_back("end loop with " + std::to_string(exit_code()));
     return loop_ends;
   }
-  void release_backend() override { log.emplace_back("release backend"); }
+  void release_backend() override {
+    log.emplace_back("release backend");
+    if (at_release) at_release();
+  }
   void leave_process(int) override { std::abort(); }
 
   LoopThread loop_;
@@ -129,6 +149,42 @@ TEST(ShellApp, ReleasingDestroysEveryWindowOnItsThreadThenTheBackendsOwn) {
   EXPECT_EQ(app.thread().call([&] { return app.log; }),
             (std::vector<std::string>{"destroy about", "destroy main", "release backend"}));
   EXPECT_EQ(app.find_window("main"), nullptr);
+}
+
+TEST(ShellApp, TrayIconsAreFoundByTheirIdAndATakenIdOrAnIconThatCannotBeMadeIsRefused) {
+  CoreApp app;
+  auto made = app.create_tray(TraySpec{.id = "main"});
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_EQ(app.find_tray("main"), *made);
+  EXPECT_EQ(app.find_tray("other"), nullptr);
+  auto again = app.create_tray(TraySpec{.id = "main"});
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error(), "A tray icon with the id main already exists");
+  auto broken = app.create_tray(TraySpec{.id = "spare", .tooltip = "broken"});
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error(), "The icon cannot be shown");
+  EXPECT_EQ(app.find_tray("spare"), nullptr);
+}
+
+TEST(ShellApp, ReleasingLetsTheTrayIconsGoAfterTheWindowsAndBeforeTheBackendsOwn) {
+  CoreApp app;
+  auto window = app.create_window(spec_of("main"));
+  ASSERT_TRUE(window);
+  std::weak_ptr<Tray> icon;
+  {
+    auto made = app.create_tray(TraySpec{.id = "main"});
+    ASSERT_TRUE(made);
+    icon = *made;
+  }
+  std::vector<std::string> seen;  // the loop thread's until the release returns
+  auto look = [&](const std::string& when) { seen.push_back(when + (icon.expired() ? ": icon gone" : ": icon kept")); };
+  (*window)->listen_window_events([&](WindowEvent& event) {
+    if (event.kind() == WindowEventKind::destroyed) look("window destroyed");
+  });
+  app.at_release = [&] { look("backend released"); };
+  app.release_shell_resources();
+  EXPECT_EQ(seen, (std::vector<std::string>{"window destroyed: icon kept", "backend released: icon gone"}));
+  EXPECT_EQ(app.find_tray("main"), nullptr);
 }
 
 TEST(ShellApp, AnExitRequestKeepsItsCodeAndSaysWhetherTheLoopWasAsked) {

@@ -217,10 +217,10 @@ TEST(TrayMenu, RulerWithoutTheRulerDoesNothing) {
 struct QuitWatch : shell::memory::MemoryApp {
   bool post_fails = false;
   std::optional<bool> quitting_at_request;
-  bool request_exit(int code) override {
+  bool end_loop() override {
     quitting_at_request = get_state<Quitting>().value.load();
     if (post_fails) return false;
-    return MemoryApp::request_exit(code);
+    return MemoryApp::end_loop();
   }
 };
 

@@ -8,10 +8,10 @@
 
 #include "shell/protocol/shell_commands.h"
 
-namespace pictavo::shell::core {
+namespace pictavo::shell::protocol {
 
 template <class BackendWindow>
-class CommandWindow final : public protocol::ShellCommandWindow {
+class CommandWindow final : public ShellCommandWindow {
  public:
   explicit CommandWindow(BackendWindow& window) : window_(window) {}
 
@@ -22,11 +22,11 @@ class CommandWindow final : public protocol::ShellCommandWindow {
   void toggle_maximize() override { window_.toggle_maximize(); }
 
   int scale() const override;
-  protocol::PixelSize size() const override;
-  protocol::PixelPoint frame_position() const override;
-  std::optional<protocol::MonitorArea> current_monitor() const override;
-  std::vector<protocol::MonitorArea> monitors() const override;
-  protocol::PixelPoint cursor_position() const override;
+  PixelSize size() const override;
+  PixelPoint frame_position() const override;
+  std::optional<MonitorArea> current_monitor() const override;
+  std::vector<MonitorArea> monitors() const override;
+  PixelPoint cursor_position() const override;
   std::string title() const override;
   bool dark_theme() const override;
   bool maximized() const override;
@@ -40,4 +40,4 @@ class CommandWindow final : public protocol::ShellCommandWindow {
   BackendWindow& window_;
 };
 
-}  // namespace pictavo::shell::core
+}  // namespace pictavo::shell::protocol
