@@ -9,22 +9,18 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrandr.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "base/os_error_text.h"
 #include "base/page_touch.h"
 #include "base/pixels.h"
 #include "base/x11/randr_monitors.h"
+#include "base/x11/shared_segment.h"
 #include "base/x11/x11_owners.h"
 
 namespace pictavo::os {
@@ -113,8 +109,6 @@ std::string x_error_text(Display* display, int code) {
   return std::string(buffer) + " (X error " + std::to_string(code) + ")";
 }
 
-std::string errno_text(int code) { return os_error_text(std::strerror(code), code); }
-
 std::string display_name() {
   const char* name = std::getenv("DISPLAY");
   return name != nullptr ? name : "";
@@ -130,48 +124,6 @@ struct ImageDeleter {
   }
 };
 using ImagePtr = std::unique_ptr<XImage, ImageDeleter>;
-
-// A shared-memory segment attached to this process and to the server. The segment is marked
-// for removal as soon as both sides hold it, so it cannot outlive the process.
-class ShmSegment {
- public:
-  ShmSegment() = default;
-  ShmSegment(const ShmSegment&) = delete;
-  ShmSegment& operator=(const ShmSegment&) = delete;
-  ~ShmSegment() {
-    if (server_attached_) XShmDetach(display_, &info_);
-    if (info_.shmaddr != nullptr && info_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(info_.shmaddr);
-    if (info_.shmid >= 0) shmctl(info_.shmid, IPC_RMID, nullptr);
-  }
-
-  // Creates and maps the segment here; an errno on failure.
-  int create(std::size_t bytes) {
-    info_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (info_.shmid < 0) return errno;
-    info_.shmaddr = static_cast<char*>(shmat(info_.shmid, nullptr, 0));
-    if (info_.shmaddr == reinterpret_cast<char*>(-1)) return errno;
-    info_.readOnly = False;
-    return 0;
-  }
-
-  // False when the server cannot map it (a server on another machine, for one).
-  bool attach_server(Display* display) {
-    ScopedTrap trap(display);
-    if (!XShmAttach(display, &info_) || trap.error() != 0) return false;
-    display_ = display;
-    server_attached_ = true;
-    shmctl(info_.shmid, IPC_RMID, nullptr);
-    info_.shmid = -1;
-    return true;
-  }
-
-  XShmSegmentInfo* info() { return &info_; }
-
- private:
-  XShmSegmentInfo info_{0, -1, nullptr, False};
-  Display* display_ = nullptr;
-  bool server_attached_ = false;
-};
 
 // ---- pixels ---------------------------------------------------------------------------------
 
@@ -226,7 +178,8 @@ RgbaImage image_to_rgba(XImage& image, std::uint32_t width, std::uint32_t height
 // A shared-memory image kept between copies of the same size: a fresh segment costs a page
 // fault per page on both sides of the connection, which is most of a copy's time.
 struct ShmFrame {
-  ShmSegment segment;
+  XShmSegmentInfo info{0, -1, nullptr, False};  // the image's view of the segment
+  std::unique_ptr<x11::SharedSegment> segment;
   ImagePtr image;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
@@ -234,6 +187,19 @@ struct ShmFrame {
     if (image) image->data = nullptr;  // the segment owns the bytes
   }
 };
+
+// False when the server cannot map it (a server on another machine, for one). The segment is
+// marked for removal as soon as both sides hold it, so it cannot outlive the process.
+bool attach_server(Display* display, ShmFrame& frame) {
+  ScopedTrap trap(display);
+  unsigned long id = x11::send_attach(display, *frame.segment);
+  if (id == 0 || trap.error() != 0) return false;
+  // The detach goes out with the round trip of whoever lets the segment go.
+  frame.segment->keep_server(std::make_unique<x11::ServerAttachment>(display, id, x11::send_detach));
+  frame.segment->mark_for_removal();
+  frame.info.shmseg = id;
+  return true;
+}
 
 }  // namespace
 
@@ -345,14 +311,16 @@ Result<ShmFrame*> shm_frame_of_size(X11Screen::Connection& connection, std::uint
   auto fresh = std::make_unique<ShmFrame>();
   fresh->width = width;
   fresh->height = height;
-  fresh->image.reset(XShmCreateImage(display, visual, depth, ZPixmap, nullptr, fresh->segment.info(), width, height));
+  fresh->image.reset(XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &fresh->info, width, height));
   if (fresh->image == nullptr) return make_error("Could not create a capture buffer");
   auto bytes = static_cast<std::size_t>(fresh->image->bytes_per_line) * height;
-  if (int code = fresh->segment.create(bytes); code != 0) {
-    return make_error("Could not create bitmap: " + errno_text(code));
-  }
-  fresh->image->data = fresh->segment.info()->shmaddr;
-  if (!fresh->segment.attach_server(display)) return static_cast<ShmFrame*>(nullptr);
+  auto segment = x11::SharedSegment::create(bytes, x11::SharedSegment::Removal::when_marked);
+  if (!segment) return make_error("Could not create bitmap: " + segment.error());
+  fresh->segment = std::move(*segment);
+  fresh->info.shmid = fresh->segment->id();
+  fresh->info.shmaddr = reinterpret_cast<char*>(fresh->segment->data());
+  fresh->image->data = fresh->info.shmaddr;
+  if (!attach_server(display, *fresh)) return static_cast<ShmFrame*>(nullptr);
   frame = std::move(fresh);
   return frame.get();
 }
