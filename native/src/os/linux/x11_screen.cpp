@@ -26,12 +26,7 @@ std::string display_name() {
   return name != nullptr ? name : "";
 }
 
-struct ImageDeleter {
-  void operator()(XImage* image) const {
-    if (image != nullptr) XDestroyImage(image);
-  }
-};
-using ImagePtr = std::unique_ptr<XImage, ImageDeleter>;
+using x11::ImagePtr;
 
 // A shared-memory image kept between copies of the same size: a fresh segment costs a page
 // fault per page on both sides of the connection, which is most of a copy's time.

@@ -59,8 +59,8 @@ std::string window_title(const Reader& c, Window window) {
   int count = 0;
   std::string title;
   if (Xutf8TextPropertyToTextList(c.display, &text, &list, &count) >= Success && list != nullptr) {
+    x11::TextListPtr owned(list);
     if (count > 0 && list[0] != nullptr) title = list[0];
-    XFreeStringList(list);
   }
   return title;
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <set>
 
+#include "base/glib/glib_owners.h"
+
 namespace pictavo::shell::gtk {
 namespace {
 
@@ -98,14 +100,12 @@ void report_refusal(const std::string& text) {
 
 // The value of IsStatusNotifierHostRegistered in a Properties.Get reply; a watcher that lacks it
 // is taken to have no host.
-bool host_in_reply(GVariant* reply) {
+bool host_in_reply(glib::GVariantPtr reply) {
   if (!reply) return false;
-  GVariant* value = nullptr;
-  g_variant_get(reply, "(v)", &value);
-  bool host = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
-  g_variant_unref(value);
-  g_variant_unref(reply);
-  return host;
+  GVariant* raw = nullptr;
+  g_variant_get(reply.get(), "(v)", &raw);
+  glib::GVariantPtr value(raw);
+  return g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value.get());
 }
 
 GVariant* host_question() { return g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"); }
@@ -113,15 +113,13 @@ GVariant* host_question() { return g_variant_new("(ss)", kWatcherName, "IsStatus
 // A connection of the item's own: the process-wide one ends the process when it closes, and
 // once closed it is never replaced.
 GDBusConnection* open_session_bus(GError** error) {
-  gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, error);
+  glib::GText address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, error));
   if (!address) return nullptr;
-  GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-      address,
+  return g_dbus_connection_new_for_address_sync(
+      address.get(),
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, nullptr, error);
-  g_free(address);
-  return connection;
 }
 
 constexpr guint kFirstReconnectMs = 500;
@@ -178,14 +176,13 @@ Status StatusNotifierItem::start() {
 
   // Hosts expect a name of this form; the connection's own name serves when it is taken.
   std::string wanted = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
-  GVariant* reply =
+  glib::GVariantPtr reply(
       g_dbus_connection_call_sync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                   "RequestName", g_variant_new("(su)", wanted.c_str(), 4u /* do not queue */),
-                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error));
   guint32 answer = 0;
   if (reply) {
-    g_variant_get(reply, "(u)", &answer);
-    g_variant_unref(reply);
+    g_variant_get(reply.get(), "(u)", &answer);
   } else {
     g_clear_error(&error);
   }
@@ -284,32 +281,32 @@ StatusNotifierItem::~StatusNotifierItem() {
 // already knows whether anything can bring it back. Later changes arrive through the watch.
 void StatusNotifierItem::join_watcher_now() {
   GError* error = nullptr;
-  GVariant* owner = g_dbus_connection_call_sync(
-      connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
-      g_variant_new("(s)", kWatcherName), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, kStartCallMs, nullptr, &error);
+  glib::GVariantPtr owner(g_dbus_connection_call_sync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "GetNameOwner",
+                                                      g_variant_new("(s)", kWatcherName), G_VARIANT_TYPE("(s)"),
+                                                      G_DBUS_CALL_FLAGS_NONE, kStartCallMs, nullptr, &error));
   if (!owner) {
     g_clear_error(&error);  // no watcher: nothing hosts the item yet
     return;
   }
   const gchar* name = nullptr;
-  g_variant_get(owner, "(&s)", &name);
+  g_variant_get(owner.get(), "(&s)", &name);
   watcher_ = name;
-  g_variant_unref(owner);
-  GVariant* reply = g_dbus_connection_call_sync(connection_, watcher_.c_str(), kWatcherPath, kWatcherName,
-                                                "RegisterStatusNotifierItem", g_variant_new("(s)", bus_name_.c_str()),
-                                                nullptr, G_DBUS_CALL_FLAGS_NONE, kStartCallMs, nullptr, &error);
+  owner.reset();
+  glib::GVariantPtr reply(g_dbus_connection_call_sync(
+      connection_, watcher_.c_str(), kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
+      g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, kStartCallMs, nullptr, &error));
   if (!reply) {
     report_refusal(take_message(error));
     watcher_.clear();  // the watch tries once more
     return;
   }
-  g_variant_unref(reply);
   registered_ = true;
-  reply = g_dbus_connection_call_sync(connection_, watcher_.c_str(), kWatcherPath, "org.freedesktop.DBus.Properties",
-                                      "Get", host_question(), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
-                                      kStartCallMs, nullptr, &error);
+  reply.reset(g_dbus_connection_call_sync(
+      connection_, watcher_.c_str(), kWatcherPath, "org.freedesktop.DBus.Properties", "Get", host_question(),
+      G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, kStartCallMs, nullptr, &error));
   g_clear_error(&error);
-  set_host(host_in_reply(reply));
+  set_host(host_in_reply(std::move(reply)));
 }
 
 void StatusNotifierItem::watcher_appeared(const char* owner) {
@@ -332,7 +329,7 @@ void StatusNotifierItem::watcher_vanished() {
 void StatusNotifierItem::on_registered(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  glib::GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
   if (!reply) {
     const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
     std::string text = take_message(error);
@@ -341,7 +338,6 @@ void StatusNotifierItem::on_registered(GObject* source, GAsyncResult* result, gp
     }
     return;
   }
-  g_variant_unref(reply);
   auto* item = static_cast<StatusNotifierItem*>(pending->item);
   if (item->generation_ != pending->generation) return;
   item->registered_ = true;
@@ -358,14 +354,14 @@ void StatusNotifierItem::ask_for_host() {
 void StatusNotifierItem::on_host_answer(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  glib::GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
   if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
     g_clear_error(&error);
     return;
   }
   g_clear_error(&error);
   auto* item = static_cast<StatusNotifierItem*>(pending->item);
-  const bool host = host_in_reply(reply);
+  const bool host = host_in_reply(std::move(reply));
   if (item->generation_ == pending->generation) item->set_host(host);
 }
 
