@@ -164,10 +164,10 @@ Status StatusNotifierItem::start() {
   static const GDBusInterfaceVTable vtable = {
       &StatusNotifierItem::on_method_call, &StatusNotifierItem::on_get_property, nullptr, {}};
   GError* error = nullptr;
-  registration_ = g_dbus_connection_register_object(connection_, kItemPath, info, &vtable, this, nullptr, &error);
+  registration_ = g_dbus_connection_register_object(connection_.get(), kItemPath, info, &vtable, this, nullptr, &error);
   if (registration_ == 0) return make_error("The tray icon cannot be put on the session bus: " + take_message(error));
 
-  auto menu = DbusMenu::create(connection_, kMenuPath, [this](const std::string& item_id) {
+  auto menu = DbusMenu::create(connection_.get(), kMenuPath, [this](const std::string& item_id) {
     if (spec_.on_menu_event) spec_.on_menu_event(app_, item_id);
   });
   if (!menu) return std::move(menu).take_error();
@@ -176,10 +176,10 @@ Status StatusNotifierItem::start() {
 
   // Hosts expect a name of this form; the connection's own name serves when it is taken.
   std::string wanted = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
-  glib::GVariantPtr reply(
-      g_dbus_connection_call_sync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                  "RequestName", g_variant_new("(su)", wanted.c_str(), 4u /* do not queue */),
-                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error));
+  glib::GVariantPtr reply(g_dbus_connection_call_sync(
+      connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+      g_variant_new("(su)", wanted.c_str(), 4u /* do not queue */), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
+      nullptr, &error));
   guint32 answer = 0;
   if (reply) {
     g_variant_get(reply.get(), "(u)", &answer);
@@ -187,43 +187,42 @@ Status StatusNotifierItem::start() {
     g_clear_error(&error);
   }
   owns_bus_name_ = answer == 1;
-  bus_name_ = owns_bus_name_ ? wanted : std::string(g_dbus_connection_get_unique_name(connection_));
+  bus_name_ = owns_bus_name_ ? wanted : std::string(g_dbus_connection_get_unique_name(connection_.get()));
 
   const char* host_signals[] = {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"};
   for (std::size_t i = 0; i < 2; ++i) {
-    host_signals_[i] = g_dbus_connection_signal_subscribe(connection_, nullptr, kWatcherName, host_signals[i],
+    host_signals_[i] = g_dbus_connection_signal_subscribe(connection_.get(), nullptr, kWatcherName, host_signals[i],
                                                           kWatcherPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
                                                           &StatusNotifierItem::on_host_signal, this, nullptr);
   }
   join_watcher_now();
   watch_ = g_bus_watch_name_on_connection(
-      connection_, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+      connection_.get(), kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
       [](GDBusConnection*, const gchar*, const gchar* owner, gpointer self) {
         static_cast<StatusNotifierItem*>(self)->watcher_appeared(owner);
       },
       [](GDBusConnection*, const gchar*, gpointer self) { static_cast<StatusNotifierItem*>(self)->watcher_vanished(); },
       this, nullptr);
-  closed_handler_ = g_signal_connect(connection_, "closed", G_CALLBACK(&StatusNotifierItem::on_closed), this);
+  closed_handler_ = g_signal_connect(connection_.get(), "closed", G_CALLBACK(&StatusNotifierItem::on_closed), this);
   return {};
 }
 
 void StatusNotifierItem::leave_bus() {
-  g_cancellable_cancel(cancellable_);
-  g_object_unref(cancellable_);
-  cancellable_ = g_cancellable_new();
-  if (closed_handler_ != 0) g_signal_handler_disconnect(connection_, closed_handler_);
+  g_cancellable_cancel(cancellable_.get());
+  cancellable_.reset(g_cancellable_new());
+  if (closed_handler_ != 0) g_signal_handler_disconnect(connection_.get(), closed_handler_);
   closed_handler_ = 0;
   if (watch_ != 0) g_bus_unwatch_name(watch_);
   watch_ = 0;
   for (unsigned& id : host_signals_) {
-    if (id != 0) g_dbus_connection_signal_unsubscribe(connection_, id);
+    if (id != 0) g_dbus_connection_signal_unsubscribe(connection_.get(), id);
     id = 0;
   }
   menu_.reset();
-  if (registration_ != 0) g_dbus_connection_unregister_object(connection_, registration_);
+  if (registration_ != 0) g_dbus_connection_unregister_object(connection_.get(), registration_);
   registration_ = 0;
-  if (owns_bus_name_ && !g_dbus_connection_is_closed(connection_)) {
-    g_dbus_connection_call(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+  if (owns_bus_name_ && !g_dbus_connection_is_closed(connection_.get())) {
+    g_dbus_connection_call(connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                            "ReleaseName", g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
                            nullptr, nullptr, nullptr);
   }
@@ -259,8 +258,7 @@ gboolean StatusNotifierItem::on_reconnect(gpointer self) {
     item->try_to_reconnect(kLaterReconnectMs);
     return G_SOURCE_REMOVE;
   }
-  g_object_unref(item->connection_);
-  item->connection_ = connection;
+  item->connection_.reset(connection);
   if (Status started = item->start(); !started) {
     std::fprintf(stderr, "Pictavo tray: %s\n", started.error().c_str());
     std::fflush(stderr);
@@ -273,16 +271,14 @@ gboolean StatusNotifierItem::on_reconnect(gpointer self) {
 StatusNotifierItem::~StatusNotifierItem() {
   if (reconnect_source_ != 0) g_source_remove(reconnect_source_);
   leave_bus();
-  g_object_unref(cancellable_);
-  g_object_unref(connection_);
 }
 
 // Registered and asked for a host before the start goes on, so that a start hidden in the tray
 // already knows whether anything can bring it back. Later changes arrive through the watch.
 void StatusNotifierItem::join_watcher_now() {
   GError* error = nullptr;
-  glib::GVariantPtr owner(g_dbus_connection_call_sync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                      "org.freedesktop.DBus", "GetNameOwner",
+  glib::GVariantPtr owner(g_dbus_connection_call_sync(connection_.get(), "org.freedesktop.DBus",
+                                                      "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
                                                       g_variant_new("(s)", kWatcherName), G_VARIANT_TYPE("(s)"),
                                                       G_DBUS_CALL_FLAGS_NONE, kStartCallMs, nullptr, &error));
   if (!owner) {
@@ -294,7 +290,7 @@ void StatusNotifierItem::join_watcher_now() {
   watcher_ = name;
   owner.reset();
   glib::GVariantPtr reply(g_dbus_connection_call_sync(
-      connection_, watcher_.c_str(), kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
+      connection_.get(), watcher_.c_str(), kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
       g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, kStartCallMs, nullptr, &error));
   if (!reply) {
     report_refusal(take_message(error));
@@ -303,7 +299,7 @@ void StatusNotifierItem::join_watcher_now() {
   }
   registered_ = true;
   reply.reset(g_dbus_connection_call_sync(
-      connection_, watcher_.c_str(), kWatcherPath, "org.freedesktop.DBus.Properties", "Get", host_question(),
+      connection_.get(), watcher_.c_str(), kWatcherPath, "org.freedesktop.DBus.Properties", "Get", host_question(),
       G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, kStartCallMs, nullptr, &error));
   g_clear_error(&error);
   set_host(host_in_reply(std::move(reply)));
@@ -314,9 +310,9 @@ void StatusNotifierItem::watcher_appeared(const char* owner) {
   watcher_ = owner;
   registered_ = false;
   set_host(false);
-  g_dbus_connection_call(connection_, owner, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
-                         g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, cancellable_,
-                         &StatusNotifierItem::on_registered, new Pending{++generation_, this});
+  g_dbus_connection_call(connection_.get(), owner, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
+                         g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+                         cancellable_.get(), &StatusNotifierItem::on_registered, new Pending{++generation_, this});
 }
 
 void StatusNotifierItem::watcher_vanished() {
@@ -346,8 +342,8 @@ void StatusNotifierItem::on_registered(GObject* source, GAsyncResult* result, gp
 
 void StatusNotifierItem::ask_for_host() {
   if (!registered_) return;
-  g_dbus_connection_call(connection_, watcher_.c_str(), kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
-                         host_question(), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable_,
+  g_dbus_connection_call(connection_.get(), watcher_.c_str(), kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+                         host_question(), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable_.get(),
                          &StatusNotifierItem::on_host_answer, new Pending{generation_, this});
 }
 
@@ -378,7 +374,7 @@ void StatusNotifierItem::set_host(bool host) {
 }
 
 void StatusNotifierItem::emit(const char* signal, GVariant* parameters) {
-  g_dbus_connection_emit_signal(connection_, nullptr, kItemPath, kItemInterface, signal, parameters, nullptr);
+  g_dbus_connection_emit_signal(connection_.get(), nullptr, kItemPath, kItemInterface, signal, parameters, nullptr);
 }
 
 Status StatusNotifierItem::set_menu(Menu menu) {
