@@ -4,11 +4,14 @@
 #include <string>
 
 #include "base/os_error_text.h"
+#include "base/windows/system_message.h"
 #include "base/windows/wide_text.h"
 
 namespace pictavo {
 
-std::string system_error_text(int code) {
+namespace windows {
+
+std::string system_message(unsigned long code) {
   wchar_t* buffer = nullptr;
   const DWORD length =
       ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -19,8 +22,15 @@ std::string system_error_text(int code) {
   while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ')) {
     message.pop_back();
   }
-  if (message.empty()) message = L"Unknown error";
-  return os_error_text(windows::utf8_from_wide(message), code);
+  return utf8_from_wide(message);
+}
+
+}  // namespace windows
+
+std::string system_error_text(int code) {
+  std::string message = windows::system_message(static_cast<unsigned long>(code));
+  if (message.empty()) message = "Unknown error";
+  return os_error_text(message, code);
 }
 
 }  // namespace pictavo

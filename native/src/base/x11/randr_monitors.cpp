@@ -5,15 +5,13 @@
 
 #include <memory>
 
+#include "base/free_with.h"
+
 namespace pictavo::x11 {
 
 namespace {
 
-struct MonitorsDeleter {
-  void operator()(XRRMonitorInfo* monitors) const {
-    if (monitors != nullptr) XRRFreeMonitors(monitors);
-  }
-};
+using MonitorsPtr = std::unique_ptr<XRRMonitorInfo, FreeWith<XRRFreeMonitors>>;
 
 // Xlib keeps the extension's presence and version once asked, so this costs one round trip per
 // connection, not per call.
@@ -32,8 +30,7 @@ std::vector<PixelRect> randr_monitors(Display* display) {
   std::vector<PixelRect> monitors;
   if (lists_monitors(display)) {
     int count = 0;
-    std::unique_ptr<XRRMonitorInfo, MonitorsDeleter> list(
-        XRRGetMonitors(display, DefaultRootWindow(display), True, &count));
+    MonitorsPtr list(XRRGetMonitors(display, DefaultRootWindow(display), True, &count));
     for (int i = 0; list != nullptr && i < count; ++i) {
       const XRRMonitorInfo& m = list.get()[i];
       if (m.width > 0 && m.height > 0) monitors.push_back(PixelRect{m.x, m.y, m.x + m.width, m.y + m.height});

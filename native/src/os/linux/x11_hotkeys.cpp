@@ -116,7 +116,7 @@ class X11HotkeyListener : public HotkeyListener {
   // The lock keys' modifier bits and the repeat timing of the current keyboard.
   void read_keyboard() {
     ModifierKeysyms keysyms;
-    if (XModifierKeymap* map = XGetModifierMapping(display_.get())) {
+    if (x11::ModifierMapPtr map{XGetModifierMapping(display_.get())}) {
       for (int modifier = 0; modifier < 8; ++modifier) {
         for (int i = 0; i < map->max_keypermod; ++i) {
           KeyCode keycode = map->modifiermap[modifier * map->max_keypermod + i];
@@ -127,7 +127,6 @@ class X11HotkeyListener : public HotkeyListener {
           }
         }
       }
-      XFreeModifiermap(map);
     }
     lock_mask_ = lock_modifier_mask(keysyms);
     unsigned delay = 660, interval = 40;

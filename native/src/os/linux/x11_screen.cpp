@@ -1,232 +1,38 @@
 #include "os/linux/x11_screen.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-// For XESetWireToError, the display's own error hook; its min and max macros would shadow std's.
-#include <X11/Xlibint.h>
-#undef min
-#undef max
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrandr.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <limits>
-#include <optional>
 #include <string>
 #include <utility>
 
-#include "base/os_error_text.h"
 #include "base/page_touch.h"
-#include "base/pixels.h"
 #include "base/x11/randr_monitors.h"
+#include "base/x11/shared_segment.h"
 #include "base/x11/x11_owners.h"
+#include "os/linux/x11_error_trap.h"
+#include "os/linux/x11_image_pixels.h"
+#include "os/linux/x11_window_list.h"
 
 namespace pictavo::os {
 
 namespace {
-
-// ---- X errors -------------------------------------------------------------------------------
-// Xlib's process-wide error handler belongs to whoever set it last, and the toolkit sets it
-// around each of its own traps, so a handler of ours would not stay. The screen's connection
-// is its own, though: Xlib first asks the display's conversion hook of each error code, and a
-// hook that answers False drops the error before any process-wide handler sees it. The hook
-// records the first code in a record that the display itself owns, found on the display's
-// extension-data list.
-
-struct ErrorRecord {
-  int first_code = 0;
-};
-
-int free_error_record(XExtData* data) {
-  delete reinterpret_cast<ErrorRecord*>(data->private_data);
-  return 0;
-}
-
-ErrorRecord* error_record(Display* display) {
-  XEDataObject object;
-  object.display = display;
-  for (XExtData* data = *XEHeadOfExtensionList(object); data != nullptr; data = data->next) {
-    if (data->free_private == free_error_record) return reinterpret_cast<ErrorRecord*>(data->private_data);
-  }
-  return nullptr;
-}
-
-// Runs inside Xlib with the display locked: it records and calls nothing.
-Bool keep_error(Display* display, XErrorEvent* event, xError*) {
-  if (ErrorRecord* record = error_record(display); record != nullptr && record->first_code == 0) {
-    record->first_code = event->error_code;
-  }
-  return False;
-}
-
-// Every error of this display, core and extension alike, from now until it is closed. Called
-// after the extensions are set up, so that none of them replaces a hook afterwards.
-bool keep_own_errors(Display* display) {
-  XExtCodes* codes = XAddExtension(display);
-  // Xlib frees the entry with free() when the display closes, after free_private.
-  auto* data = static_cast<XExtData*>(std::calloc(1, sizeof(XExtData)));
-  if (codes == nullptr || data == nullptr) {
-    std::free(data);
-    return false;
-  }
-  data->number = codes->extension;
-  data->private_data = reinterpret_cast<XPointer>(new ErrorRecord);
-  data->free_private = free_error_record;
-  XEDataObject object;
-  object.display = display;
-  XAddToExtensionList(XEHeadOfExtensionList(object), data);
-  for (int code = 1; code <= 255; ++code) XESetWireToError(display, code, keep_error);
-  return true;
-}
-
-// Collects the errors of the requests made while it lives; error() syncs first, so that the
-// replies of everything asked so far have arrived.
-class ScopedTrap {
- public:
-  explicit ScopedTrap(Display* display) : display_(display), record_(error_record(display)) {
-    XSync(display_, False);  // earlier requests' errors are not ours
-    if (record_ != nullptr) record_->first_code = 0;
-  }
-  ~ScopedTrap() { XSync(display_, False); }
-  ScopedTrap(const ScopedTrap&) = delete;
-  ScopedTrap& operator=(const ScopedTrap&) = delete;
-
-  int error() {
-    XSync(display_, False);
-    return record_ != nullptr ? record_->first_code : 0;
-  }
-
- private:
-  Display* display_;
-  ErrorRecord* record_;
-};
-
-std::string x_error_text(Display* display, int code) {
-  char buffer[256] = {};
-  XGetErrorText(display, code, buffer, sizeof buffer);
-  return std::string(buffer) + " (X error " + std::to_string(code) + ")";
-}
-
-std::string errno_text(int code) { return os_error_text(std::strerror(code), code); }
 
 std::string display_name() {
   const char* name = std::getenv("DISPLAY");
   return name != nullptr ? name : "";
 }
 
-// ---- owned X resources ----------------------------------------------------------------------
-
-using x11::XPtr;
-
-struct ImageDeleter {
-  void operator()(XImage* image) const {
-    if (image != nullptr) XDestroyImage(image);
-  }
-};
-using ImagePtr = std::unique_ptr<XImage, ImageDeleter>;
-
-// A shared-memory segment attached to this process and to the server. The segment is marked
-// for removal as soon as both sides hold it, so it cannot outlive the process.
-class ShmSegment {
- public:
-  ShmSegment() = default;
-  ShmSegment(const ShmSegment&) = delete;
-  ShmSegment& operator=(const ShmSegment&) = delete;
-  ~ShmSegment() {
-    if (server_attached_) XShmDetach(display_, &info_);
-    if (info_.shmaddr != nullptr && info_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(info_.shmaddr);
-    if (info_.shmid >= 0) shmctl(info_.shmid, IPC_RMID, nullptr);
-  }
-
-  // Creates and maps the segment here; an errno on failure.
-  int create(std::size_t bytes) {
-    info_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (info_.shmid < 0) return errno;
-    info_.shmaddr = static_cast<char*>(shmat(info_.shmid, nullptr, 0));
-    if (info_.shmaddr == reinterpret_cast<char*>(-1)) return errno;
-    info_.readOnly = False;
-    return 0;
-  }
-
-  // False when the server cannot map it (a server on another machine, for one).
-  bool attach_server(Display* display) {
-    ScopedTrap trap(display);
-    if (!XShmAttach(display, &info_) || trap.error() != 0) return false;
-    display_ = display;
-    server_attached_ = true;
-    shmctl(info_.shmid, IPC_RMID, nullptr);
-    info_.shmid = -1;
-    return true;
-  }
-
-  XShmSegmentInfo* info() { return &info_; }
-
- private:
-  XShmSegmentInfo info_{0, -1, nullptr, False};
-  Display* display_ = nullptr;
-  bool server_attached_ = false;
-};
-
-// ---- pixels ---------------------------------------------------------------------------------
-
-bool is_bgrx(const XImage& image) {
-  return image.bits_per_pixel == 32 && image.byte_order == LSBFirst && image.red_mask == 0xFF0000 &&
-         image.green_mask == 0x00FF00 && image.blue_mask == 0x0000FF;
-}
-
-int mask_shift(unsigned long mask) {
-  int shift = 0;
-  while (mask != 0 && (mask & 1UL) == 0) {
-    mask >>= 1;
-    ++shift;
-  }
-  return shift;
-}
-
-std::uint8_t channel(unsigned long pixel, unsigned long mask, int shift) {
-  unsigned long value = (pixel & mask) >> shift;
-  unsigned long top = mask >> shift;
-  if (top == 0) return 0;
-  return static_cast<std::uint8_t>(top == 255 ? value : value * 255 / top);
-}
-
-// Any visual the server may use; the common 32-bit little-endian one takes the fast path.
-RgbaImage image_to_rgba(XImage& image, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> into) {
-  if (is_bgrx(image)) {
-    return bgrx_to_rgba(reinterpret_cast<const std::uint8_t*>(image.data), width, height,
-                        static_cast<std::size_t>(image.bytes_per_line), std::move(into));
-  }
-  RgbaImage out;
-  out.width = width;
-  out.height = height;
-  out.pixels = std::move(into);
-  out.pixels.clear();
-  out.pixels.reserve(static_cast<std::size_t>(width) * height * 4);
-  int red_shift = mask_shift(image.red_mask);
-  int green_shift = mask_shift(image.green_mask);
-  int blue_shift = mask_shift(image.blue_mask);
-  for (std::uint32_t y = 0; y < height; ++y) {
-    for (std::uint32_t x = 0; x < width; ++x) {
-      unsigned long pixel = XGetPixel(&image, static_cast<int>(x), static_cast<int>(y));
-      out.pixels.push_back(channel(pixel, image.red_mask, red_shift));
-      out.pixels.push_back(channel(pixel, image.green_mask, green_shift));
-      out.pixels.push_back(channel(pixel, image.blue_mask, blue_shift));
-      out.pixels.push_back(255);
-    }
-  }
-  return out;
-}
+using x11::ImagePtr;
 
 // A shared-memory image kept between copies of the same size: a fresh segment costs a page
 // fault per page on both sides of the connection, which is most of a copy's time.
 struct ShmFrame {
-  ShmSegment segment;
+  XShmSegmentInfo info{0, -1, nullptr, False};  // the image's view of the segment
+  std::unique_ptr<x11::SharedSegment> segment;
   ImagePtr image;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
@@ -234,6 +40,19 @@ struct ShmFrame {
     if (image) image->data = nullptr;  // the segment owns the bytes
   }
 };
+
+// False when the server cannot map it (a server on another machine, for one). The segment is
+// marked for removal as soon as both sides hold it, so it cannot outlive the process.
+bool attach_server(Display* display, ShmFrame& frame) {
+  ScopedTrap trap(display);
+  unsigned long id = x11::send_attach(display, *frame.segment);
+  if (id == 0 || trap.error() != 0) return false;
+  // The detach goes out with the round trip of whoever lets the segment go.
+  frame.segment->keep_server(std::make_unique<x11::ServerAttachment>(display, id, x11::send_detach));
+  frame.segment->mark_for_removal();
+  frame.info.shmseg = id;
+  return true;
+}
 
 }  // namespace
 
@@ -244,33 +63,6 @@ struct X11Screen::Connection {
   Window root = 0;
   bool has_shm = false;
   std::unique_ptr<ShmFrame> shm_frame;  // after `display`, so it is released first
-
-  Atom atom(const char* name) { return XInternAtom(display.get(), name, False); }
-
-  // A property's items; empty when absent or of another type or format.
-  template <class Item>
-  std::vector<Item> property(Window window, Atom name, Atom type, int format) {
-    Atom actual_type = 0;
-    int actual_format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* raw = nullptr;
-    int status = XGetWindowProperty(display.get(), window, name, 0, std::numeric_limits<long>::max() / 4, False, type,
-                                    &actual_type, &actual_format, &count, &remaining, &raw);
-    XPtr<unsigned char> data(raw);
-    if (status != Success || actual_type != type || actual_format != format || data == nullptr) return {};
-    // Xlib hands 32-bit items as longs.
-    std::vector<Item> items;
-    items.reserve(count);
-    if (format == 32) {
-      auto* values = reinterpret_cast<unsigned long*>(data.get());
-      for (unsigned long i = 0; i < count; ++i) items.push_back(static_cast<Item>(values[i]));
-    } else {
-      auto* values = reinterpret_cast<Item*>(data.get());
-      items.assign(values, values + count);
-    }
-    return items;
-  }
 };
 
 X11Screen::X11Screen(X11CopyMethod method, std::chrono::milliseconds keep)
@@ -345,14 +137,16 @@ Result<ShmFrame*> shm_frame_of_size(X11Screen::Connection& connection, std::uint
   auto fresh = std::make_unique<ShmFrame>();
   fresh->width = width;
   fresh->height = height;
-  fresh->image.reset(XShmCreateImage(display, visual, depth, ZPixmap, nullptr, fresh->segment.info(), width, height));
+  fresh->image.reset(XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &fresh->info, width, height));
   if (fresh->image == nullptr) return make_error("Could not create a capture buffer");
   auto bytes = static_cast<std::size_t>(fresh->image->bytes_per_line) * height;
-  if (int code = fresh->segment.create(bytes); code != 0) {
-    return make_error("Could not create bitmap: " + errno_text(code));
-  }
-  fresh->image->data = fresh->segment.info()->shmaddr;
-  if (!fresh->segment.attach_server(display)) return static_cast<ShmFrame*>(nullptr);
+  auto segment = x11::SharedSegment::create(bytes, x11::SharedSegment::Removal::when_marked);
+  if (!segment) return make_error("Could not create bitmap: " + segment.error());
+  fresh->segment = std::move(*segment);
+  fresh->info.shmid = fresh->segment->id();
+  fresh->info.shmaddr = reinterpret_cast<char*>(fresh->segment->data());
+  fresh->image->data = fresh->info.shmaddr;
+  if (!attach_server(display, *fresh)) return static_cast<ShmFrame*>(nullptr);
   frame = std::move(fresh);
   return frame.get();
 }
@@ -442,129 +236,14 @@ void X11Screen::let_go_of_unused_segment() {
   XSync(connection_->display.get(), False);
 }
 
-namespace {
-
-std::string window_title(X11Screen::Connection& c, Window window) {
-  auto utf8 = c.property<char>(window, c.atom("_NET_WM_NAME"), c.atom("UTF8_STRING"), 8);
-  if (!utf8.empty()) return std::string(utf8.begin(), utf8.end());
-  XTextProperty text{};
-  if (!XGetWMName(c.display.get(), window, &text) || text.value == nullptr) return {};
-  XPtr<unsigned char> value(text.value);
-  char** list = nullptr;
-  int count = 0;
-  std::string title;
-  if (Xutf8TextPropertyToTextList(c.display.get(), &text, &list, &count) >= Success && list != nullptr) {
-    if (count > 0 && list[0] != nullptr) title = list[0];
-    XFreeStringList(list);
-  }
-  return title;
-}
-
-bool is_minimised(X11Screen::Connection& c, Window window) {
-  Atom hidden = c.atom("_NET_WM_STATE_HIDDEN");
-  for (Atom state : c.property<Atom>(window, c.atom("_NET_WM_STATE"), XA_ATOM, 32)) {
-    if (state == hidden) return true;
-  }
-  Atom wm_state = c.atom("WM_STATE");
-  auto icccm = c.property<long>(window, wm_state, wm_state, 32);
-  return !icccm.empty() && icccm[0] == IconicState;
-}
-
-// The rectangle of a managed client, grown by the frame its window manager reports.
-std::optional<ScreenRect> client_outer_rect(X11Screen::Connection& c, Window window) {
-  Display* display = c.display.get();
-  XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(display, window, &attributes)) return std::nullopt;
-  if (attributes.map_state != IsViewable) return std::nullopt;
-  int x = 0;
-  int y = 0;
-  Window child = 0;
-  if (!XTranslateCoordinates(display, window, c.root, 0, 0, &x, &y, &child)) return std::nullopt;
-  ScreenRect rect{x - attributes.border_width, y - attributes.border_width,
-                  x + attributes.width + attributes.border_width, y + attributes.height + attributes.border_width};
-  auto extents = c.property<long>(window, c.atom("_NET_FRAME_EXTENTS"), XA_CARDINAL, 32);
-  if (extents.size() == 4) {
-    rect.left -= static_cast<std::int32_t>(extents[0]);
-    rect.right += static_cast<std::int32_t>(extents[1]);
-    rect.top -= static_cast<std::int32_t>(extents[2]);
-    rect.bottom += static_cast<std::int32_t>(extents[3]);
-  }
-  return rect;
-}
-
-// The client inside a frame of a window manager without the stacking list: the topmost
-// descendant that carries WM_STATE, or the window itself when none does.
-std::optional<Window> client_with_state(X11Screen::Connection& c, Window window, int depth) {
-  Atom wm_state = c.atom("WM_STATE");
-  if (!c.property<long>(window, wm_state, wm_state, 32).empty()) return window;
-  if (depth == 3) return std::nullopt;
-  Window root_return = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(c.display.get(), window, &root_return, &parent, &children, &count)) return std::nullopt;
-  XPtr<Window> owned(children);
-  for (unsigned int i = count; i > 0; --i) {
-    if (auto found = client_with_state(c, children[i - 1], depth + 1)) return found;
-  }
-  return std::nullopt;
-}
-
-Window find_client(X11Screen::Connection& c, Window top) { return client_with_state(c, top, 0).value_or(top); }
-
-void list_managed(X11Screen::Connection& c, const std::vector<Window>& bottom_to_top, std::vector<ListedWindow>& out) {
-  // Topmost first.
-  for (std::size_t i = bottom_to_top.size(); i-- > 0;) {
-    Window window = bottom_to_top[i];
-    if (is_minimised(c, window)) continue;
-    std::string title = window_title(c, window);
-    if (title.empty()) continue;
-    auto rect = client_outer_rect(c, window);
-    if (!rect) continue;
-    out.push_back(ListedWindow{*rect, std::move(title)});
-  }
-}
-
-void list_tree(X11Screen::Connection& c, std::vector<ListedWindow>& out) {
-  Display* display = c.display.get();
-  Window root_return = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(display, c.root, &root_return, &parent, &children, &count)) return;
-  XPtr<Window> owned(children);
-  for (unsigned int i = count; i > 0; --i) {
-    Window top = children[i - 1];
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, top, &attributes) || attributes.map_state != IsViewable) continue;
-    Window client = find_client(c, top);
-    if (is_minimised(c, client)) continue;
-    std::string title = window_title(c, client);
-    if (title.empty()) continue;
-    // The top-level is the frame when there is one, so its geometry is the outer rectangle.
-    ScreenRect rect{attributes.x, attributes.y, attributes.x + attributes.width + 2 * attributes.border_width,
-                    attributes.y + attributes.height + 2 * attributes.border_width};
-    out.push_back(ListedWindow{rect, std::move(title)});
-  }
-}
-
-}  // namespace
-
 std::vector<ListedWindow> X11Screen::list_windows() {
   std::lock_guard lock(mutex_);
   auto connection = open_connection(connection_);
   if (!connection) return {};
-  Connection& c = **connection;
-  std::vector<ListedWindow> out;
+  Display* display = (*connection)->display.get();
   // Windows may vanish while they are read; their errors are trapped and they are skipped.
-  ScopedTrap trap(c.display.get());
-  auto stacking = c.property<Window>(c.root, c.atom("_NET_CLIENT_LIST_STACKING"), XA_WINDOW, 32);
-  if (!stacking.empty()) {
-    list_managed(c, stacking, out);
-  } else {
-    list_tree(c, out);
-  }
-  return out;
+  ScopedTrap trap(display);
+  return list_top_windows(display, (*connection)->root);
 }
 
 void X11Screen::flush_composition() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/pixels.h"
+#include "base/windows/system_message.h"
 #include "base/windows/unique_handle.h"
 #include "base/windows/wide_text.h"
 #include "os/screen.h"
@@ -29,17 +30,9 @@ namespace {
 std::string hresult_error_text(DWORD code) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(HRESULT_FROM_WIN32(code)));
-  wchar_t* raw = nullptr;
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
-  std::wstring message(raw != nullptr ? raw : L"", length);
-  if (raw != nullptr) LocalFree(raw);
-  while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ')) {
-    message.pop_back();
-  }
+  std::string message = pictavo::windows::system_message(code);
   if (message.empty()) return hex;
-  return pictavo::windows::utf8_from_wide(message) + " (" + hex + ")";
+  return message + " (" + hex + ")";
 }
 
 // The section's bitmap stays selected into the memory context while this lives.

@@ -13,9 +13,11 @@ std::unique_ptr<BackdropPixels> BackdropPixels::from(const RgbaImage& image,
     return nullptr;
   }
   std::size_t bytes = image.pixels.size();
-  std::unique_ptr<SharedSegment> segment;
+  std::unique_ptr<x11::SharedSegment> segment;
   if (segments) segment = segments->take(bytes).value_or(nullptr);
-  if (!segment) segment = SharedSegment::create(bytes);
+  if (!segment) {
+    if (auto made = x11::SharedSegment::create(bytes, x11::SharedSegment::Removal::at_once)) segment = std::move(*made);
+  }
   if (!segment) return nullptr;
   std::unique_ptr<BackdropPixels> pixels(new BackdropPixels());
   pixels->width_ = static_cast<int>(image.width);

@@ -8,13 +8,13 @@
 
 #include "base/rgba_image.h"
 #include "base/spare_buffer.h"
-#include "shell/gtk/shared_segment.h"
+#include "base/x11/shared_segment.h"
 
 namespace pictavo::shell::gtk {
 
 // The segment of the last backdrop let go of, kept for the next backdrop of the same size: a
 // fresh segment of a full screen costs a page fault per page before the first pixel is written.
-using BackdropSegments = SpareBuffer<std::unique_ptr<SharedSegment>>;
+using BackdropSegments = SpareBuffer<std::unique_ptr<x11::SharedSegment>>;
 
 class BackdropPixels {
  public:
@@ -32,13 +32,13 @@ class BackdropPixels {
   int stride() const { return width_ * 4; }
   unsigned char* data() const { return segment_->data(); }
   int segment_id() const { return segment_->id(); }
-  SharedSegment& segment() const { return *segment_; }
+  x11::SharedSegment& segment() const { return *segment_; }
 
  private:
   BackdropPixels() = default;
   int width_ = 0;
   int height_ = 0;
-  std::unique_ptr<SharedSegment> segment_;
+  std::unique_ptr<x11::SharedSegment> segment_;
   std::weak_ptr<BackdropSegments> segments_;
 };
 

@@ -10,13 +10,14 @@
 #include <utility>
 
 #include "base/page_touch.h"
+#include "shell/gtk/server_attachment.h"
 
 namespace pictavo::shell::gtk {
 namespace {
 
 // A shared pixmap over the segment, filled once, so that the server faults its mapping in now.
-void fill_on_server(Display* display, const ServerAttachment& server, const SharedSegment& segment, std::uint32_t width,
-                    std::uint32_t height) {
+void fill_on_server(Display* display, const x11::ServerAttachment& server, const x11::SharedSegment& segment,
+                    std::uint32_t width, std::uint32_t height) {
   int major = 0, minor = 0;
   Bool pixmaps = False;
   if (!XShmQueryVersion(display, &major, &minor, &pixmaps) || !pixmaps || XShmPixmapFormat(display) != ZPixmap ||
@@ -46,16 +47,17 @@ void prepare_backdrop_segment(MainThread& main, BackdropSegments& segments, std:
   if (width == 0 || height == 0 || width > INT_MAX / 4 || height > INT_MAX) return;
   const std::size_t bytes = std::size_t{width} * height * 4;
   if (segments.spare_bytes() != 0) return;
-  std::unique_ptr<SharedSegment> segment = SharedSegment::create(bytes);
-  if (!segment) return;
+  auto made = x11::SharedSegment::create(bytes, x11::SharedSegment::Removal::at_once);
+  if (!made) return;
+  std::unique_ptr<x11::SharedSegment> segment = std::move(*made);
   touch_pages(segment->data(), segment->bytes());
   // The toolkit's connection is the main thread's.
-  auto held = std::make_shared<std::unique_ptr<SharedSegment>>(std::move(segment));
+  auto held = std::make_shared<std::unique_ptr<x11::SharedSegment>>(std::move(segment));
   main.call([held, width, height] {
     GdkDisplay* gdk = gdk_display_get_default();
     if (gdk == nullptr || !GDK_IS_X11_DISPLAY(gdk)) return;
     Display* display = GDK_DISPLAY_XDISPLAY(gdk);
-    if (ServerAttachment* server = attached_segment(display, **held)) {
+    if (x11::ServerAttachment* server = attached_segment(display, **held)) {
       fill_on_server(display, *server, **held, width, height);
     }
   });

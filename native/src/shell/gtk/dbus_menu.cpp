@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "base/glib/glib_owners.h"
 #include "encode/png_bytes.h"
 
 namespace pictavo::shell::gtk {
@@ -221,8 +222,7 @@ void DbusMenu::handle(const std::string& method, GVariant* parameters, GDBusMeth
     gint32 depth = -1;
     GVariant* names = nullptr;
     g_variant_get(parameters, "(ii@as)", &parent, &depth, &names);
-    auto wanted_names = strings(names);
-    g_variant_unref(names);
+    auto wanted_names = strings(glib::GVariantPtr(names).get());
     if (!known(parent)) return return_unknown_id(invocation, parent);
     g_dbus_method_invocation_return_value(
         invocation, g_variant_new("(u@(ia{sv}av))", revision_, layout(parent, depth, wanted_names)));
@@ -230,10 +230,8 @@ void DbusMenu::handle(const std::string& method, GVariant* parameters, GDBusMeth
     GVariant* ids = nullptr;
     GVariant* names = nullptr;
     g_variant_get(parameters, "(@ai@as)", &ids, &names);
-    auto asked = ids_of(ids);
-    auto wanted_names = strings(names);
-    g_variant_unref(ids);
-    g_variant_unref(names);
+    auto asked = ids_of(glib::GVariantPtr(ids).get());
+    auto wanted_names = strings(glib::GVariantPtr(names).get());
     if (asked.empty())
       for (std::size_t i = 0; i <= items_.size(); ++i) asked.push_back(static_cast<std::int32_t>(i));
     GVariantBuilder out;
@@ -246,30 +244,29 @@ void DbusMenu::handle(const std::string& method, GVariant* parameters, GDBusMeth
     const gchar* name = nullptr;
     g_variant_get(parameters, "(i&s)", &id, &name);
     if (!known(id)) return return_unknown_id(invocation, id);
-    GVariant* props = g_variant_ref_sink(properties(id, {name}));
-    GVariant* value = g_variant_lookup_value(props, name, nullptr);
-    g_variant_unref(props);
+    glib::GVariantPtr props(g_variant_ref_sink(properties(id, {name})));
+    glib::GVariantPtr value(g_variant_lookup_value(props.get(), name, nullptr));
     if (!value) {
       g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
                                             "The menu item %d has no property %s", static_cast<int>(id), name);
       return;
     }
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value));
-    g_variant_unref(value);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value.get()));
   } else if (method == "Event") {
     gint32 id = 0;
     const gchar* event = nullptr;
     GVariant* data = nullptr;
     guint32 timestamp = 0;
     g_variant_get(parameters, "(i&svu)", &id, &event, &data, &timestamp);
+    glib::GVariantPtr unused_data(data);
     std::string event_id = event;
-    g_variant_unref(data);
     if (!known(id)) return return_unknown_id(invocation, id);
     answer_before_acting(invocation, nullptr);
     dispatch_event(id, event_id);
   } else if (method == "EventGroup") {
-    GVariant* events = nullptr;
-    g_variant_get(parameters, "(@a(isvu))", &events);
+    GVariant* raw_events = nullptr;
+    g_variant_get(parameters, "(@a(isvu))", &raw_events);
+    glib::GVariantPtr events(raw_events);
     std::set<std::pair<std::int32_t, std::string>> seen;
     std::vector<std::pair<std::int32_t, std::string>> accepted;
     std::set<std::int32_t> refused;
@@ -280,17 +277,16 @@ void DbusMenu::handle(const std::string& method, GVariant* parameters, GDBusMeth
     const gchar* event = nullptr;
     GVariant* data = nullptr;
     guint32 timestamp = 0;
-    g_variant_iter_init(&iter, events);
+    g_variant_iter_init(&iter, events.get());
     while (g_variant_iter_next(&iter, "(i&svu)", &id, &event, &data, &timestamp)) {
+      glib::GVariantPtr unused_data(data);
       // One click per entry and call, however often a call repeats it.
       if (!known(id)) {
         if (refused.insert(id).second) g_variant_builder_add(&errors, "i", id);
       } else if (seen.emplace(id, event).second) {
         accepted.emplace_back(id, event);
       }
-      g_variant_unref(data);
     }
-    g_variant_unref(events);
     answer_before_acting(invocation, g_variant_new("(ai)", &errors));
     for (const auto& [item, name] : accepted) dispatch_event(item, name);
   } else if (method == "AboutToShow") {
@@ -306,9 +302,8 @@ void DbusMenu::handle(const std::string& method, GVariant* parameters, GDBusMeth
     GVariantBuilder errors;
     g_variant_builder_init(&updates, G_VARIANT_TYPE("ai"));
     g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
-    for (auto id : ids_of(ids))
+    for (auto id : ids_of(glib::GVariantPtr(ids).get()))
       if (!known(id)) g_variant_builder_add(&errors, "i", id);
-    g_variant_unref(ids);
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(aiai)", &updates, &errors));
   } else {
     g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD, "No method %s",

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "base/glib/glib_owners.h"
+
 namespace pictavo::shell::gtk {
 namespace {
 
@@ -64,9 +66,8 @@ gboolean on_motion(GtkWidget* view, GdkEventMotion* event, gpointer) {
     }
     return FALSE;
   }
-  GdkCursor* cursor = gdk_cursor_new_from_name(gtk_widget_get_display(view), cursor_name(*edge));
-  gdk_window_set_cursor(native, cursor);
-  if (cursor) g_object_unref(cursor);
+  glib::GObjectPtr<GdkCursor> cursor(gdk_cursor_new_from_name(gtk_widget_get_display(view), cursor_name(*edge)));
+  gdk_window_set_cursor(native, cursor.get());
   g_object_set_data(G_OBJECT(view), kCursorSetKey, GINT_TO_POINTER(1));
   return TRUE;  // the page would put its own cursor back
 }

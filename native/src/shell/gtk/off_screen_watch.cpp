@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/x11/x11_owners.h"
 #include "shell/gtk/gtk_shell_window.h"
 
 namespace pictavo::shell::gtk {
@@ -49,7 +50,7 @@ XID top_level_of(Display* display, XID window) {
     XID* children = nullptr;
     unsigned count = 0;
     if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return 0;
-    if (children != nullptr) XFree(children);
+    x11::XPtr<XID> owned(children);  // only the parent is wanted
     if (parent == 0 || parent == root) return window;
     window = parent;
   }

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/glib/glib_owners.h"
 #include "shell/gtk/gtk_shell_app.h"
 #include "shell/gtk/local_file_scope.h"
 #include "shell/gtk/local_file_stream.h"
@@ -14,7 +15,8 @@ namespace {
 
 void finish(WebKitURISchemeRequest* request, GInputStream* body, gint64 length, int status, const std::string& type,
             bool cross_origin) {
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, length);
+  glib::GObjectPtr<WebKitURISchemeResponse> owned(webkit_uri_scheme_response_new(body, length));
+  WebKitURISchemeResponse* response = owned.get();
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
   webkit_uri_scheme_response_set_content_type(response, type.c_str());
   // The response's own headers are what fetch sees.
@@ -24,18 +26,16 @@ void finish(WebKitURISchemeRequest* request, GInputStream* body, gint64 length, 
   }
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
 }
 
 void finish_bytes(WebKitURISchemeRequest* request, protocol::PageResponse answer, bool cross_origin) {
   auto length = static_cast<gint64>(answer.body.size());
   auto* copy = new std::string(std::move(answer.body));
-  GInputStream* body =
-      g_memory_input_stream_new_from_data(copy->data(), static_cast<gssize>(copy->size()), [](gpointer) {});
-  g_object_set_data_full(G_OBJECT(body), "pictavo-bytes", copy,
+  glib::GObjectPtr<GInputStream> body(
+      g_memory_input_stream_new_from_data(copy->data(), static_cast<gssize>(copy->size()), [](gpointer) {}));
+  g_object_set_data_full(G_OBJECT(body.get()), "pictavo-bytes", copy,
                          [](gpointer data) { delete static_cast<std::string*>(data); });
-  finish(request, body, length, answer.status, answer.content_type, cross_origin);
-  g_object_unref(body);
+  finish(request, body.get(), length, answer.status, answer.content_type, cross_origin);
 }
 
 void serve_page(WebKitURISchemeRequest* request, const GtkShellApp& app) {
@@ -46,7 +46,7 @@ void serve_page(WebKitURISchemeRequest* request, const GtkShellApp& app) {
 }
 
 struct HeldRequest {
-  WebKitURISchemeRequest* request;
+  glib::GObjectPtr<WebKitURISchemeRequest> request;
   const GtkShellApp* app;
 };
 
@@ -59,15 +59,12 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
         G_PRIORITY_DEFAULT, hooks.slow_page_seconds,
         +[](gpointer held) {
           auto* late = static_cast<HeldRequest*>(held);
-          serve_page(late->request, *late->app);
+          serve_page(late->request.get(), *late->app);
           return G_SOURCE_REMOVE;
         },
-        new HeldRequest{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), &app},
-        +[](gpointer held) {
-          auto* late = static_cast<HeldRequest*>(held);
-          g_object_unref(late->request);
-          delete late;
-        });
+        new HeldRequest{glib::GObjectPtr<WebKitURISchemeRequest>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))),
+                        &app},
+        +[](gpointer held) { delete static_cast<HeldRequest*>(held); });
     return;
   }
   serve_page(request, app);
@@ -82,9 +79,8 @@ void on_file_request(WebKitURISchemeRequest* request, gpointer data) {
   }
   LocalFile file = open_local_file(uri.path, *cache);
   if (!file.allowed) return finish_bytes(request, protocol::refused_request(file.refusal), true);
-  GInputStream* body = local_file_stream(std::move(file.fd), file.size);
-  finish(request, body, static_cast<gint64>(file.size), 200, protocol::content_type_for(file.name), true);
-  g_object_unref(body);
+  glib::GObjectPtr<GInputStream> body(local_file_stream(std::move(file.fd), file.size));
+  finish(request, body.get(), static_cast<gint64>(file.size), 200, protocol::content_type_for(file.name), true);
 }
 
 }  // namespace

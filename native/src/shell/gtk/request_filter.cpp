@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/glib/glib_owners.h"
+
 namespace pictavo::shell::gtk {
 namespace {
 
@@ -28,13 +30,10 @@ struct Compiling {
 
 void on_saved(GObject* store, GAsyncResult* result, gpointer data) {
   auto& compiling = *static_cast<Compiling*>(data);
-  GError* error = nullptr;
+  GError* raw = nullptr;
   compiling.filter =
-      webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
-  if (error) {
-    compiling.error = error->message;
-    g_error_free(error);
-  }
+      webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &raw);
+  if (glib::GErrorPtr error{raw}) compiling.error = error->message;
   compiling.done = true;
 }
 
@@ -45,13 +44,11 @@ Result<WebKitUserContentFilter*> build_request_filter(const std::filesystem::pat
     return make_error("the page request filter cannot be stored in " + store_folder.string() + ": " +
                       std::strerror(errno));
   }
-  WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(store_folder.c_str());
-  GBytes* rules = g_bytes_new_static(kRules, std::strlen(kRules));
+  glib::GObjectPtr<WebKitUserContentFilterStore> store(webkit_user_content_filter_store_new(store_folder.c_str()));
+  glib::GBytesPtr rules(g_bytes_new_static(kRules, std::strlen(kRules)));
   Compiling compiling;
-  webkit_user_content_filter_store_save(store, kFilterName, rules, nullptr, on_saved, &compiling);
+  webkit_user_content_filter_store_save(store.get(), kFilterName, rules.get(), nullptr, on_saved, &compiling);
   while (!compiling.done) g_main_context_iteration(nullptr, TRUE);
-  g_bytes_unref(rules);
-  g_object_unref(store);
   if (!compiling.filter) return make_error("the page request filter cannot be built: " + compiling.error);
   return compiling.filter;
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <set>
 
+#include "base/glib/glib_owners.h"
+
 namespace pictavo::shell::gtk {
 namespace {
 
@@ -98,14 +100,12 @@ void report_refusal(const std::string& text) {
 
 // The value of IsStatusNotifierHostRegistered in a Properties.Get reply; a watcher that lacks it
 // is taken to have no host.
-bool host_in_reply(GVariant* reply) {
+bool host_in_reply(glib::GVariantPtr reply) {
   if (!reply) return false;
-  GVariant* value = nullptr;
-  g_variant_get(reply, "(v)", &value);
-  bool host = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
-  g_variant_unref(value);
-  g_variant_unref(reply);
-  return host;
+  GVariant* raw = nullptr;
+  g_variant_get(reply.get(), "(v)", &raw);
+  glib::GVariantPtr value(raw);
+  return g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value.get());
 }
 
 GVariant* host_question() { return g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"); }
@@ -113,15 +113,13 @@ GVariant* host_question() { return g_variant_new("(ss)", kWatcherName, "IsStatus
 // A connection of the item's own: the process-wide one ends the process when it closes, and
 // once closed it is never replaced.
 GDBusConnection* open_session_bus(GError** error) {
-  gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, error);
+  glib::GText address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, error));
   if (!address) return nullptr;
-  GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-      address,
+  return g_dbus_connection_new_for_address_sync(
+      address.get(),
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, nullptr, error);
-  g_free(address);
-  return connection;
 }
 
 constexpr guint kFirstReconnectMs = 500;
@@ -166,10 +164,10 @@ Status StatusNotifierItem::start() {
   static const GDBusInterfaceVTable vtable = {
       &StatusNotifierItem::on_method_call, &StatusNotifierItem::on_get_property, nullptr, {}};
   GError* error = nullptr;
-  registration_ = g_dbus_connection_register_object(connection_, kItemPath, info, &vtable, this, nullptr, &error);
+  registration_ = g_dbus_connection_register_object(connection_.get(), kItemPath, info, &vtable, this, nullptr, &error);
   if (registration_ == 0) return make_error("The tray icon cannot be put on the session bus: " + take_message(error));
 
-  auto menu = DbusMenu::create(connection_, kMenuPath, [this](const std::string& item_id) {
+  auto menu = DbusMenu::create(connection_.get(), kMenuPath, [this](const std::string& item_id) {
     if (spec_.on_menu_event) spec_.on_menu_event(app_, item_id);
   });
   if (!menu) return std::move(menu).take_error();
@@ -178,55 +176,53 @@ Status StatusNotifierItem::start() {
 
   // Hosts expect a name of this form; the connection's own name serves when it is taken.
   std::string wanted = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
-  GVariant* reply =
-      g_dbus_connection_call_sync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                  "RequestName", g_variant_new("(su)", wanted.c_str(), 4u /* do not queue */),
-                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+  glib::GVariantPtr reply(g_dbus_connection_call_sync(
+      connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+      g_variant_new("(su)", wanted.c_str(), 4u /* do not queue */), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
+      nullptr, &error));
   guint32 answer = 0;
   if (reply) {
-    g_variant_get(reply, "(u)", &answer);
-    g_variant_unref(reply);
+    g_variant_get(reply.get(), "(u)", &answer);
   } else {
     g_clear_error(&error);
   }
   owns_bus_name_ = answer == 1;
-  bus_name_ = owns_bus_name_ ? wanted : std::string(g_dbus_connection_get_unique_name(connection_));
+  bus_name_ = owns_bus_name_ ? wanted : std::string(g_dbus_connection_get_unique_name(connection_.get()));
 
   const char* host_signals[] = {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"};
   for (std::size_t i = 0; i < 2; ++i) {
-    host_signals_[i] = g_dbus_connection_signal_subscribe(connection_, nullptr, kWatcherName, host_signals[i],
+    host_signals_[i] = g_dbus_connection_signal_subscribe(connection_.get(), nullptr, kWatcherName, host_signals[i],
                                                           kWatcherPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
                                                           &StatusNotifierItem::on_host_signal, this, nullptr);
   }
   join_watcher_now();
   watch_ = g_bus_watch_name_on_connection(
-      connection_, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+      connection_.get(), kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
       [](GDBusConnection*, const gchar*, const gchar* owner, gpointer self) {
         static_cast<StatusNotifierItem*>(self)->watcher_appeared(owner);
       },
       [](GDBusConnection*, const gchar*, gpointer self) { static_cast<StatusNotifierItem*>(self)->watcher_vanished(); },
       this, nullptr);
-  closed_handler_ = g_signal_connect(connection_, "closed", G_CALLBACK(&StatusNotifierItem::on_closed), this);
+  closed_handler_ = g_signal_connect(connection_.get(), "closed", G_CALLBACK(&StatusNotifierItem::on_closed), this);
   return {};
 }
 
 void StatusNotifierItem::leave_bus() {
-  g_cancellable_cancel(cancellable_);
-  g_object_unref(cancellable_);
-  cancellable_ = g_cancellable_new();
-  if (closed_handler_ != 0) g_signal_handler_disconnect(connection_, closed_handler_);
+  g_cancellable_cancel(cancellable_.get());
+  cancellable_.reset(g_cancellable_new());
+  if (closed_handler_ != 0) g_signal_handler_disconnect(connection_.get(), closed_handler_);
   closed_handler_ = 0;
   if (watch_ != 0) g_bus_unwatch_name(watch_);
   watch_ = 0;
   for (unsigned& id : host_signals_) {
-    if (id != 0) g_dbus_connection_signal_unsubscribe(connection_, id);
+    if (id != 0) g_dbus_connection_signal_unsubscribe(connection_.get(), id);
     id = 0;
   }
   menu_.reset();
-  if (registration_ != 0) g_dbus_connection_unregister_object(connection_, registration_);
+  if (registration_ != 0) g_dbus_connection_unregister_object(connection_.get(), registration_);
   registration_ = 0;
-  if (owns_bus_name_ && !g_dbus_connection_is_closed(connection_)) {
-    g_dbus_connection_call(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+  if (owns_bus_name_ && !g_dbus_connection_is_closed(connection_.get())) {
+    g_dbus_connection_call(connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                            "ReleaseName", g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
                            nullptr, nullptr, nullptr);
   }
@@ -262,8 +258,7 @@ gboolean StatusNotifierItem::on_reconnect(gpointer self) {
     item->try_to_reconnect(kLaterReconnectMs);
     return G_SOURCE_REMOVE;
   }
-  g_object_unref(item->connection_);
-  item->connection_ = connection;
+  item->connection_.reset(connection);
   if (Status started = item->start(); !started) {
     std::fprintf(stderr, "Pictavo tray: %s\n", started.error().c_str());
     std::fflush(stderr);
@@ -276,40 +271,38 @@ gboolean StatusNotifierItem::on_reconnect(gpointer self) {
 StatusNotifierItem::~StatusNotifierItem() {
   if (reconnect_source_ != 0) g_source_remove(reconnect_source_);
   leave_bus();
-  g_object_unref(cancellable_);
-  g_object_unref(connection_);
 }
 
 // Registered and asked for a host before the start goes on, so that a start hidden in the tray
 // already knows whether anything can bring it back. Later changes arrive through the watch.
 void StatusNotifierItem::join_watcher_now() {
   GError* error = nullptr;
-  GVariant* owner = g_dbus_connection_call_sync(
-      connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
-      g_variant_new("(s)", kWatcherName), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, kStartCallMs, nullptr, &error);
+  glib::GVariantPtr owner(g_dbus_connection_call_sync(connection_.get(), "org.freedesktop.DBus",
+                                                      "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+                                                      g_variant_new("(s)", kWatcherName), G_VARIANT_TYPE("(s)"),
+                                                      G_DBUS_CALL_FLAGS_NONE, kStartCallMs, nullptr, &error));
   if (!owner) {
     g_clear_error(&error);  // no watcher: nothing hosts the item yet
     return;
   }
   const gchar* name = nullptr;
-  g_variant_get(owner, "(&s)", &name);
+  g_variant_get(owner.get(), "(&s)", &name);
   watcher_ = name;
-  g_variant_unref(owner);
-  GVariant* reply = g_dbus_connection_call_sync(connection_, watcher_.c_str(), kWatcherPath, kWatcherName,
-                                                "RegisterStatusNotifierItem", g_variant_new("(s)", bus_name_.c_str()),
-                                                nullptr, G_DBUS_CALL_FLAGS_NONE, kStartCallMs, nullptr, &error);
+  owner.reset();
+  glib::GVariantPtr reply(g_dbus_connection_call_sync(
+      connection_.get(), watcher_.c_str(), kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
+      g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, kStartCallMs, nullptr, &error));
   if (!reply) {
     report_refusal(take_message(error));
     watcher_.clear();  // the watch tries once more
     return;
   }
-  g_variant_unref(reply);
   registered_ = true;
-  reply = g_dbus_connection_call_sync(connection_, watcher_.c_str(), kWatcherPath, "org.freedesktop.DBus.Properties",
-                                      "Get", host_question(), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
-                                      kStartCallMs, nullptr, &error);
+  reply.reset(g_dbus_connection_call_sync(
+      connection_.get(), watcher_.c_str(), kWatcherPath, "org.freedesktop.DBus.Properties", "Get", host_question(),
+      G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, kStartCallMs, nullptr, &error));
   g_clear_error(&error);
-  set_host(host_in_reply(reply));
+  set_host(host_in_reply(std::move(reply)));
 }
 
 void StatusNotifierItem::watcher_appeared(const char* owner) {
@@ -317,9 +310,9 @@ void StatusNotifierItem::watcher_appeared(const char* owner) {
   watcher_ = owner;
   registered_ = false;
   set_host(false);
-  g_dbus_connection_call(connection_, owner, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
-                         g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, cancellable_,
-                         &StatusNotifierItem::on_registered, new Pending{++generation_, this});
+  g_dbus_connection_call(connection_.get(), owner, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
+                         g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+                         cancellable_.get(), &StatusNotifierItem::on_registered, new Pending{++generation_, this});
 }
 
 void StatusNotifierItem::watcher_vanished() {
@@ -332,7 +325,7 @@ void StatusNotifierItem::watcher_vanished() {
 void StatusNotifierItem::on_registered(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  glib::GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
   if (!reply) {
     const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
     std::string text = take_message(error);
@@ -341,7 +334,6 @@ void StatusNotifierItem::on_registered(GObject* source, GAsyncResult* result, gp
     }
     return;
   }
-  g_variant_unref(reply);
   auto* item = static_cast<StatusNotifierItem*>(pending->item);
   if (item->generation_ != pending->generation) return;
   item->registered_ = true;
@@ -350,22 +342,22 @@ void StatusNotifierItem::on_registered(GObject* source, GAsyncResult* result, gp
 
 void StatusNotifierItem::ask_for_host() {
   if (!registered_) return;
-  g_dbus_connection_call(connection_, watcher_.c_str(), kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
-                         host_question(), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable_,
+  g_dbus_connection_call(connection_.get(), watcher_.c_str(), kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+                         host_question(), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable_.get(),
                          &StatusNotifierItem::on_host_answer, new Pending{generation_, this});
 }
 
 void StatusNotifierItem::on_host_answer(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  glib::GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
   if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
     g_clear_error(&error);
     return;
   }
   g_clear_error(&error);
   auto* item = static_cast<StatusNotifierItem*>(pending->item);
-  const bool host = host_in_reply(reply);
+  const bool host = host_in_reply(std::move(reply));
   if (item->generation_ == pending->generation) item->set_host(host);
 }
 
@@ -382,7 +374,7 @@ void StatusNotifierItem::set_host(bool host) {
 }
 
 void StatusNotifierItem::emit(const char* signal, GVariant* parameters) {
-  g_dbus_connection_emit_signal(connection_, nullptr, kItemPath, kItemInterface, signal, parameters, nullptr);
+  g_dbus_connection_emit_signal(connection_.get(), nullptr, kItemPath, kItemInterface, signal, parameters, nullptr);
 }
 
 Status StatusNotifierItem::set_menu(Menu menu) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "base/glib/glib_owners.h"
 #include "shell/app.h"
 #include "shell/gtk/dbus_menu.h"
 #include "shell/gtk/main_thread.h"
@@ -72,8 +73,8 @@ class StatusNotifierItem : public Tray {
   MainThread& main_;
   TraySpec spec_;  // the handlers stay those given at creation
   bool visible_ = false;
-  GDBusConnection* connection_;  // owned reference
-  std::string bus_name_;         // the name the watcher is given
+  glib::GObjectPtr<GDBusConnection> connection_;
+  std::string bus_name_;  // the name the watcher is given
   bool owns_bus_name_ = false;
   unsigned registration_ = 0;
   unsigned watch_ = 0;
@@ -85,8 +86,8 @@ class StatusNotifierItem : public Tray {
   unsigned generation_ = 0;
   bool registered_ = false;
   bool host_ = false;
-  std::atomic<bool> hosted_{false};  // registered_ && host_, for any thread
-  GCancellable* cancellable_;        // cancels the replies still due when the item goes
+  std::atomic<bool> hosted_{false};             // registered_ && host_, for any thread
+  glib::GObjectPtr<GCancellable> cancellable_;  // cancels the replies still due when the item goes
   std::unique_ptr<DbusMenu> menu_;
 };
 

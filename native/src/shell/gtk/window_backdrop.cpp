@@ -11,6 +11,7 @@
 
 #include "shell/gtk/backdrop_cover.h"
 #include "shell/gtk/background_tile.h"
+#include "shell/gtk/server_attachment.h"
 #include "shell/gtk/spare_placeholder.h"
 #include "shell/protocol/early_input.h"
 
@@ -143,7 +144,7 @@ void share_with_server(GtkWidget* window, gpointer data) {
     return;
   }
   const BackdropPixels& pixels = *layer.pixels;
-  ServerAttachment* server = attached_segment(display, pixels.segment());
+  x11::ServerAttachment* server = attached_segment(display, pixels.segment());
   // A server on another machine cannot map our memory.
   if (server == nullptr) return;
   XShmSegmentInfo segment{server->id(), pixels.segment_id(), reinterpret_cast<char*>(pixels.data()), False};

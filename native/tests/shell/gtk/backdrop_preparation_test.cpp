@@ -58,7 +58,7 @@ TEST_F(BackdropPreparation, TheServersAttachmentLastsAsLongAsTheSpare) {
   auto pixels = BackdropPixels::from(image, segments);
   ASSERT_TRUE(pixels);
   EXPECT_EQ(pixels->segment_id(), id);
-  const ServerAttachment* attachment = pixels->segment().server();
+  const x11::ServerAttachment* attachment = pixels->segment().server();
   EXPECT_NE(attachment, nullptr);
   pixels.reset();
   ASSERT_EQ(segments->spare_bytes(), 96u);
