@@ -201,6 +201,12 @@ def web_processes(program):
                                                stdout=subprocess.PIPE, text=True).stdout.split()]
 
 
+def started_at(pid):
+    """The process's start time in clock ticks since boot."""
+    with open("/proc/%d/stat" % pid) as f:
+        return int(f.read().rsplit(")", 1)[1].split()[19])
+
+
 def dead_web_process():
     """A web process that dies takes its pages with it; the shell loads them again, every time."""
     with Session("web-process") as s:
@@ -234,7 +240,8 @@ def hung_web_process():
         time.sleep(3)  # the view kept for the next window is made 1 s after the first page loads
         loads = lambda page: sum(1 for r in program.reports()  # noqa: E731
                                  if isinstance(r, dict) and r.get("tag") == "loaded" and r.get("value") == page)
-        stopped = web_processes(program)
+        # The main page's process, the first started; the one waiting for a capture stays apart.
+        stopped = sorted(web_processes(program), key=started_at)[:1]
         check(stopped, "no web process under the program")
         for pid in stopped:
             os.kill(pid, signal.SIGSTOP)
