@@ -34,12 +34,16 @@ void PassingViews::on_view_destroyed(WebKitWebView* view, gpointer data) {
       self, nullptr);
 }
 
+void PassingViews::prepare() {
+  spare_.refill(app_);
+  if (open_ == 0) let_free_upload_pools_go(gdk_display_get_default());
+}
+
 void PassingViews::renew() {
   spare_.let_go();
   // The windows' own drawing went through the toolkit's upload pool, sized for the largest of
   // them; nothing of it is in use now.
-  let_free_upload_pools_go(gdk_display_get_default());
-  spare_.refill(app_);
+  prepare();
 }
 
 }  // namespace pictavo::shell::gtk

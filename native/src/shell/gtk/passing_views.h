@@ -27,8 +27,10 @@ class PassingViews {
   // open until it is destroyed.
   WebKitWebView* take();
 
-  // Main thread. A fresh process with a ready view, unless one is there.
-  void prepare() { spare_.refill(app_); }
+  // Main thread. A fresh process with a ready view, unless one is there; with no passing
+  // window open, also what the toolkit's drawing no longer uses (at start, what the first
+  // paints took).
+  void prepare();
 
  private:
   static void on_view_destroyed(WebKitWebView* view, gpointer data);
