@@ -207,6 +207,22 @@ def started_at(pid):
         return int(f.read().rsplit(")", 1)[1].split()[19])
 
 
+def launched_web_processes(program):
+    """The web processes once every one of them has run for 2 s and no other has come: the
+    engine's launcher ends the whole program when a process it is still starting dies."""
+    ticks = os.sysconf("SC_CLK_TCK")
+
+    def settled():
+        with open("/proc/uptime") as f:
+            now = float(f.read().split()[0]) * ticks
+        found = web_processes(program)
+        try:
+            return found if found and all(now - started_at(pid) >= 2 * ticks for pid in found) else None
+        except OSError:
+            return None
+    return wait_until(settled, 30, interval=0.5, what="the web processes to have started")
+
+
 def dead_web_process():
     """A web process that dies takes its pages with it; the shell loads them again, every time."""
     with Session("web-process") as s:
@@ -217,8 +233,7 @@ def dead_web_process():
         answered = lambda: sum(1 for r in program.reports()  # noqa: E731
                                if isinstance(r, dict) and r.get("tag") == "loaded" and r.get("value") == first)
         for kill in range(1, 6):
-            found = web_processes(program)
-            check(found, "no web process under the program before kill %d" % kill)
+            found = launched_web_processes(program)
             for pid in found:
                 os.kill(pid, signal.SIGKILL)
             wait_until(lambda: answered() > kill, 60, what="the main page working again after kill %d" % kill)
