@@ -19,20 +19,15 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e", "lib"))
+from capture_memory import PAGE_SCRIPT_HEAD, WAIT_FOR_OVERLAY_PIXELS  # noqa: E402
 from pictavo_e2e import Session  # noqa: E402
 
 REAL_PAGES = {"PICTAVO_E2E_REAL_PAGES": "1"}
 TICKS = os.sysconf("SC_CLK_TCK")
 
-SCRIPT = """
-const core = window.__PICTAVO__.core;
-const page = location.pathname;
-const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
+SCRIPT = PAGE_SCRIPT_HEAD + """
 if (page.endsWith('overlay.html')) {
-  for (let i = 0; i < 4000; i++) {
-    await frame();
-    if (!document.getElementById('loading') && document.getElementById('screen').width > 0) break;
-  }
+""" + WAIT_FOR_OVERLAY_PIXELS + """
   report('drawn', true);
 } else if (!page.includes('preview')) {
   await core.call_command('set_capture_sound', {sound: 'off'}).catch(() => {});

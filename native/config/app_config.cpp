@@ -21,6 +21,7 @@ shell::WindowSpec main_window_spec() {
   spec.taskbar_hidden = false;
   spec.resizable = true;
   spec.maximizable = true;
+  spec.lasting = true;
   return spec;
 }
 

@@ -201,6 +201,28 @@ def web_processes(program):
                                                stdout=subprocess.PIPE, text=True).stdout.split()]
 
 
+def started_at(pid):
+    """The process's start time in clock ticks since boot."""
+    with open("/proc/%d/stat" % pid) as f:
+        return int(f.read().rsplit(")", 1)[1].split()[19])
+
+
+def launched_web_processes(program):
+    """The web processes once every one of them has run for 2 s and no other has come: the
+    engine's launcher ends the whole program when a process it is still starting dies."""
+    ticks = os.sysconf("SC_CLK_TCK")
+
+    def settled():
+        with open("/proc/uptime") as f:
+            now = float(f.read().split()[0]) * ticks
+        found = web_processes(program)
+        try:
+            return found if found and all(now - started_at(pid) >= 2 * ticks for pid in found) else None
+        except OSError:
+            return None
+    return wait_until(settled, 30, interval=0.5, what="the web processes to have started")
+
+
 def dead_web_process():
     """A web process that dies takes its pages with it; the shell loads them again, every time."""
     with Session("web-process") as s:
@@ -211,8 +233,7 @@ def dead_web_process():
         answered = lambda: sum(1 for r in program.reports()  # noqa: E731
                                if isinstance(r, dict) and r.get("tag") == "loaded" and r.get("value") == first)
         for kill in range(1, 6):
-            found = web_processes(program)
-            check(found, "no web process under the program before kill %d" % kill)
+            found = launched_web_processes(program)
             for pid in found:
                 os.kill(pid, signal.SIGKILL)
             wait_until(lambda: answered() > kill, 60, what="the main page working again after kill %d" % kill)
@@ -234,7 +255,8 @@ def hung_web_process():
         time.sleep(3)  # the view kept for the next window is made 1 s after the first page loads
         loads = lambda page: sum(1 for r in program.reports()  # noqa: E731
                                  if isinstance(r, dict) and r.get("tag") == "loaded" and r.get("value") == page)
-        stopped = web_processes(program)
+        # The main page's process, the first started; the one waiting for a capture stays apart.
+        stopped = sorted(web_processes(program), key=started_at)[:1]
         check(stopped, "no web process under the program")
         for pid in stopped:
             os.kill(pid, signal.SIGSTOP)

@@ -52,6 +52,7 @@ shell::WindowSpec ruler_window_spec(const Settings& settings) {
   spec.taskbar_hidden = true;
   spec.resizable = true;
   spec.maximizable = true;
+  spec.lasting = true;
   return spec;
 }
 
@@ -71,6 +72,7 @@ shell::WindowSpec ruler_settings_window_spec() {
   spec.taskbar_hidden = true;
   spec.resizable = true;
   spec.maximizable = true;
+  spec.lasting = true;
   return spec;
 }
 

@@ -42,7 +42,8 @@ class App {
 
   // Makes ready now what the first window with a backdrop (WindowSpec::backdrop) of this size in
   // physical pixels would set up and fault in, and keeps it as a later window's would be kept,
-  // let go after a while unused. Blocks until done (a job's work); failures are the window's.
+  // let go after a while unused; the web process its page goes in is started soon after. Blocks
+  // until done (a job's work); failures are the window's.
   virtual void prepare_backdrop(std::uint32_t width, std::uint32_t height) = 0;
 
   // Per-user folders joined with the application identifier; not created.

@@ -38,6 +38,10 @@ struct WindowSpec {
   bool taskbar_hidden = false;
   bool resizable = true;
   bool maximizable = true;
+  // The window belongs with the program's whole run (the main window, the ruler): its page
+  // shares the web process that lasts as long as the program. Any other window's page goes in a
+  // process of their own that ends once the last of them has closed, with all they left there.
+  bool lasting = false;
 };
 
 }  // namespace pictavo::shell

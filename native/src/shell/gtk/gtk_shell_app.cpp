@@ -72,6 +72,10 @@ Result<WindowPtr> GtkShellApp::create_window_here(const WindowSpec& spec, std::u
   });
 }
 
+WebKitWebView* GtkShellApp::take_page_view(bool lasting) {
+  return lasting ? lasting_views_.take(*this) : passing_views_.take();
+}
+
 void GtkShellApp::wait_until_off_screen(const std::vector<WindowPtr>& windows) {
   std::vector<std::shared_ptr<GtkShellWindow>> ours;
   for (const auto& window : windows) {
@@ -95,6 +99,18 @@ void GtkShellApp::run_blocking_job(std::function<void()> job) { jobs_.run(std::m
 
 void GtkShellApp::prepare_backdrop(std::uint32_t width, std::uint32_t height) {
   prepare_backdrop_segment(main_, *backdrop_segments_, width, height);
+  // The overlay's page goes in the passing web process: started if it is not running, a little
+  // later, so that at start the main page's own load and first paint go first.
+  post_to_main_loop([this] {
+    g_timeout_add_full(
+        G_PRIORITY_LOW, kPassingStartDelayMs,
+        [](gpointer app) -> gboolean {
+          auto* self = static_cast<GtkShellApp*>(app);
+          if (self->context_) self->passing_views_.prepare();
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+  });
 }
 
 Result<std::filesystem::path> GtkShellApp::app_config_folder() {

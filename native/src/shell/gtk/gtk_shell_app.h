@@ -11,6 +11,7 @@
 #include "shell/gtk/backdrop_pixels.h"
 #include "shell/gtk/heap_policy.h"
 #include "shell/gtk/main_thread.h"
+#include "shell/gtk/passing_views.h"
 #include "shell/gtk/spare_view.h"
 #include "shell/shell_builder.h"
 
@@ -39,7 +40,9 @@ class GtkShellApp final : public core::ShellApp {
   Status prepare_web_context();
   WebKitWebContext* web_context() const { return context_; }
   WebKitUserContentFilter* request_filter() const { return filter_; }
-  SpareView& spare_view() { return spare_view_; }
+  // Main thread. A view for a new window's page, in the program's lasting web process or in the
+  // passing one (WindowSpec::lasting); the caller owns the reference.
+  WebKitWebView* take_page_view(bool lasting);
   // The pages are composited by a software renderer: effects that cost a GPU nothing cost the
   // first frame a second there.
   bool gl_in_software() const { return gl_in_software_; }
@@ -59,7 +62,11 @@ class GtkShellApp final : public core::ShellApp {
   // The web process's memory limit: above a third of it, it collects and lets caches go.
   static constexpr guint kWebProcessMemoryMiB = 1024;
   WebKitUserContentFilter* filter_ = nullptr;
-  SpareView spare_view_;
+  SpareView lasting_views_;
+  // Long enough for the preview that opens as its overlay closes.
+  static constexpr std::chrono::milliseconds kPassingSettle{2000};
+  PassingViews passing_views_{*this, kPassingSettle};
+  static constexpr guint kPassingStartDelayMs = 1000;
   // The last overlay's shared segment (or one made ready at start), for the next one of the same
   // size; taken off the main thread, given back on it once the server shows it no more. The
   // server's attachment stays with it.

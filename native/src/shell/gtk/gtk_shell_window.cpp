@@ -86,7 +86,7 @@ Result<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShellApp& app,
     gtk_widget_set_app_paintable(widget, TRUE);
   }
 
-  WebKitWebView* view = app.spare_view().take(app);
+  WebKitWebView* view = app.take_page_view(spec.lasting);
   attach_page_view(view, self, spec);
   self->view_ = view;
   if (backdrop) {

@@ -15,8 +15,21 @@ constexpr const char* kPlaceholder = "<!doctype html><title></title>";
 
 }  // namespace
 
-SpareView::~SpareView() {
+SpareView::~SpareView() { forget_first(); }
+
+void SpareView::forget_first() {
   if (first_) g_object_remove_weak_pointer(G_OBJECT(first_), reinterpret_cast<gpointer*>(&first_));
+  first_ = nullptr;
+}
+
+void SpareView::let_go() {
+  if (pending_ != 0) g_source_remove(pending_);
+  pending_ = 0;
+  forget_first();
+  for (WebKitWebView** view : {&view_, &anchor_}) {
+    if (*view) g_object_unref(*view);
+    *view = nullptr;
+  }
 }
 
 WebKitWebView* SpareView::take(GtkShellApp& app) {
@@ -91,8 +104,7 @@ WebKitWebView* SpareView::anchor(GtkShellApp& app) {
   if (!anchor_) {
     // Made after the first page has loaded, never beside it in a process still starting.
     anchor_ = create_page_view(app, first_);
-    if (first_) g_object_remove_weak_pointer(G_OBJECT(first_), reinterpret_cast<gpointer*>(&first_));
-    first_ = nullptr;
+    forget_first();
     g_object_ref_sink(anchor_);
     // A loaded document keeps its web process running.
     webkit_web_view_load_html(anchor_, kPlaceholder, kSparePageUri);

@@ -2,10 +2,10 @@
 // One web view kept ready for the next window: made in the running web process, with a
 // placeholder document already loaded, so that a new window adopts it and only navigates to its
 // page, without a process start or a first page set-up on the way to its first paint.
-// Every view after the first is related to one hidden anchor view that lives as long as the
-// program, so all pages share one web process that never winds down between windows: a view
-// related to a window's view that is closing could land in a process on its way out. The anchor
-// is made once the first page has loaded, related to that page's view.
+// Every view after the first is related to one hidden anchor view, so all the pages of one set
+// of spares share one web process that never winds down between windows: a view related to a
+// window's view that is closing could land in a process on its way out. The anchor is made once
+// the first page has loaded, related to that page's view, and lives until the set is let go.
 #include <webkit2/webkit2.h>
 
 namespace pictavo::shell::gtk {
@@ -24,11 +24,19 @@ class SpareView {
   // took this one.
   WebKitWebView* take(GtkShellApp& app);
 
+  // Main thread. A ready view now, unless one is ready or on its way.
+  void refill(GtkShellApp& app);
+
+  // Main thread. Lets the spare and the anchor go: once no window shows a page of their web
+  // process any more, the process ends, and with it whatever its pages left behind. The next
+  // view starts a new process.
+  void let_go();
+
  private:
   void wait_for_load(GtkShellApp& app, WebKitWebView* view);
   void refill_later(GtkShellApp& app);
-  void refill(GtkShellApp& app);
   WebKitWebView* anchor(GtkShellApp& app);
+  void forget_first();
 
   WebKitWebView* view_ = nullptr;    // owned
   WebKitWebView* anchor_ = nullptr;  // owned, never shown
