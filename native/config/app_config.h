@@ -4,7 +4,7 @@
 
 #include "base/rgba_image.h"
 #include "config/version.h"
-#include "shell/app_config.h"
+#include "shell/shell_config.h"
 
 namespace pictavo::config {
 

@@ -1,5 +1,5 @@
 #include "lib/program_parts.h"
-#include "tray/autostart.h"
+#include "tray/apply_autostart.h"
 #include "tray/hotkey_listener.h"
 #include "tray/promotion.h"
 #include "tray/shortcut_commands.h"

@@ -9,8 +9,8 @@
 
 #include "base/result.h"
 #include "shell/app.h"
-#include "shell/app_config.h"
 #include "shell/page_call.h"
+#include "shell/shell_config.h"
 
 namespace pictavo::shell {
 

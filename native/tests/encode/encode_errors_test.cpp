@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "encode/image_file.h"
-#include "test_images.h"
+#include "support/test_images.h"
 
 namespace pictavo {
 namespace {

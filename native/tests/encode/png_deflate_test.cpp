@@ -3,7 +3,7 @@
 #include <zlib.h>
 
 #include "encode/png_deflate.h"
-#include "test_images.h"
+#include "support/test_images.h"
 
 namespace pictavo {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "encode/png_filter.h"
-#include "test_images.h"
+#include "support/test_images.h"
 
 namespace pictavo {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "decoders.h"
 #include "encode/image_file.h"
-#include "test_images.h"
+#include "support/test_images.h"
 
 namespace pictavo {
 namespace {

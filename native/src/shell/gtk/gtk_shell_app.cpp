@@ -5,17 +5,17 @@
 
 #include <future>
 
-#include "shell/gtk/backdrop_preparation.h"
+#include "shell/gtk/backdrop/backdrop_preparation.h"
 #include "shell/gtk/gtk_shell_window.h"
 #include "shell/gtk/off_screen_watch.h"
-#include "shell/gtk/page_schemes.h"
+#include "shell/gtk/page_resources.h"
 #include "shell/gtk/request_filter.h"
-#include "shell/gtk/status_notifier_item.h"
+#include "shell/gtk/tray_icon.h"
 
 namespace pictavo::shell::gtk {
 
 GtkShellApp::GtkShellApp(ShellBuilder builder, AppConfig config, bool gl_in_software)
-    : core::ShellApp(std::move(builder), std::move(config)),
+    : common::ShellApp(std::move(builder), std::move(config)),
       gl_in_software_(gl_in_software),
       backdrop_segments_(std::make_shared<BackdropSegments>(
           this->builder().test_hooks.backdrop_keep_ms != 0
@@ -64,11 +64,11 @@ Result<WindowPtr> GtkShellApp::create_window(const WindowSpec& spec) {
 }
 
 Result<WindowPtr> GtkShellApp::create_window_here(const WindowSpec& spec, std::unique_ptr<BackdropPixels> backdrop) {
-  return add_window(spec, [&]() -> Result<std::shared_ptr<core::ShellWindow>> {
+  return add_window(spec, [&]() -> Result<std::shared_ptr<common::ShellWindow>> {
     if (auto prepared = prepare_web_context(); !prepared) return std::move(prepared).take_error();
     auto created = GtkShellWindow::create(*this, spec, std::move(backdrop));
     if (!created) return std::move(created).take_error();
-    return std::shared_ptr<core::ShellWindow>(*created);
+    return std::shared_ptr<common::ShellWindow>(*created);
   });
 }
 

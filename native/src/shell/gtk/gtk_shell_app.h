@@ -5,21 +5,21 @@
 #include <memory>
 #include <string>
 
-#include "shell/app_config.h"
-#include "shell/core/job_pool.h"
-#include "shell/core/shell_app.h"
-#include "shell/gtk/backdrop_pixels.h"
+#include "shell/common/job_pool.h"
+#include "shell/common/shell_app.h"
+#include "shell/gtk/backdrop/backdrop_pixels.h"
 #include "shell/gtk/heap_policy.h"
-#include "shell/gtk/main_thread.h"
 #include "shell/gtk/passing_views.h"
 #include "shell/gtk/spare_view.h"
+#include "shell/gtk/ui_thread.h"
 #include "shell/shell_builder.h"
+#include "shell/shell_config.h"
 
 namespace pictavo::shell::gtk {
 
 class GtkShellWindow;
 
-class GtkShellApp final : public core::ShellApp {
+class GtkShellApp final : public common::ShellApp {
  public:
   GtkShellApp(ShellBuilder builder, AppConfig config, bool gl_in_software = false);
 
@@ -47,8 +47,8 @@ class GtkShellApp final : public core::ShellApp {
   // first frame a second there.
   bool gl_in_software() const { return gl_in_software_; }
 
-  MainThread& main_thread() { return main_; }
-  core::ThreadHop& thread() override { return main_; }
+  UiThread& main_thread() { return main_; }
+  common::ThreadHop& thread() override { return main_; }
 
  private:
   bool end_loop() override;
@@ -56,8 +56,8 @@ class GtkShellApp final : public core::ShellApp {
   Result<WindowPtr> create_window_here(const WindowSpec& spec, std::unique_ptr<BackdropPixels> backdrop = nullptr);
 
   bool gl_in_software_;
-  MainThread main_;
-  core::JobPool jobs_{64, give_free_heap_back};
+  UiThread main_;
+  common::JobPool jobs_{64, give_free_heap_back};
   WebKitWebContext* context_ = nullptr;
   // The web process's memory limit: above a third of it, it collects and lets caches go.
   static constexpr guint kWebProcessMemoryMiB = 1024;

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <variant>
 
+#include "shell/gtk/backdrop/window_backdrop.h"
 #include "shell/gtk/centred_placement.h"
 #include "shell/gtk/edge_resize.h"
 #include "shell/gtk/gtk_shell_app.h"
 #include "shell/gtk/page_bridge.h"
-#include "shell/gtk/page_schemes.h"
+#include "shell/gtk/page_resources.h"
 #include "shell/gtk/screen_monitors.h"
-#include "shell/gtk/window_backdrop.h"
 #include "shell/gtk/window_background.h"
 
 namespace pictavo::shell::gtk {
@@ -34,7 +34,7 @@ GdkPixbuf* pixbuf_of(const RgbaImage& image) {
 }  // namespace
 
 GtkShellWindow::GtkShellWindow(GtkShellApp& app, const WindowSpec& spec)
-    : core::ShellWindow(app.main_thread(), spec.label),
+    : common::ShellWindow(app.main_thread(), spec.label),
       app_(app),
       resizable_(spec.resizable),
       maximizable_(spec.maximizable),
@@ -138,49 +138,49 @@ Result<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShellApp& app,
 
 int GtkShellWindow::scale() const { return window_ ? gtk_widget_get_scale_factor(window_) : 1; }
 
-Status GtkShellWindow::carry_out(const core::WindowRequest& request) {
+Status GtkShellWindow::carry_out(const common::WindowRequest& request) {
   std::visit(
-      core::Overloaded{
-          [this](const core::Minimize&) {
+      common::Overloaded{
+          [this](const common::Minimize&) {
             minimized_ = true;
             gtk_window_iconify(gtk_window());
           },
-          [this](const core::Restore&) {
+          [this](const common::Restore&) {
             minimized_ = false;
             gtk_window_deiconify(gtk_window());
           },
-          [this](const core::Show&) {
+          [this](const common::Show&) {
             place_centred();
             cover_until_painted(window_, placed_at_);
             gtk_widget_show(window_);
           },
-          [this](const core::Hide&) { gtk_widget_hide(window_); },
-          [this](const core::Focus&) {
+          [this](const common::Hide&) { gtk_widget_hide(window_); },
+          [this](const common::Focus&) {
             if (!gtk_widget_get_visible(window_) || minimized_ || gtk_window_is_active(gtk_window())) return;
             GdkWindow* native = gtk_widget_get_window(window_);
             guint32 time = native && GDK_IS_X11_WINDOW(native) ? gdk_x11_get_server_time(native) : GDK_CURRENT_TIME;
             gtk_window_present_with_time(gtk_window(), time);
           },
-          [this](const core::SetTopmost& r) { gtk_window_set_keep_above(gtk_window(), r.on); },
-          [this](const core::SetTaskbarHidden& r) { gtk_window_set_skip_taskbar_hint(gtk_window(), r.hidden); },
-          [this](const core::ResizePhysical& r) {
+          [this](const common::SetTopmost& r) { gtk_window_set_keep_above(gtk_window(), r.on); },
+          [this](const common::SetTaskbarHidden& r) { gtk_window_set_skip_taskbar_hint(gtk_window(), r.hidden); },
+          [this](const common::ResizePhysical& r) {
             int s = scale();
             resize_view(to_logical(r.inner.width, s), to_logical(r.inner.height, s));
           },
-          [this](const core::ResizeLogical& r) {
+          [this](const common::ResizeLogical& r) {
             resize_view(static_cast<int>(std::lround(r.inner.width)), static_cast<int>(std::lround(r.inner.height)));
           },
-          [this](const core::MoveTo& r) {
+          [this](const common::MoveTo& r) {
             centre_on_show_ = false;
             move_outer(r.outer_top_left);
           },
-          [this](const core::SetMinInnerSize& r) {
+          [this](const common::SetMinInnerSize& r) {
             GdkGeometry geometry{};
             geometry.min_width = static_cast<int>(std::lround(r.min_inner.width));
             geometry.min_height = static_cast<int>(std::lround(r.min_inner.height));
             gtk_window_set_geometry_hints(gtk_window(), nullptr, &geometry, GDK_HINT_MIN_SIZE);
           },
-          [this](const core::EvalPageScript& r) {
+          [this](const common::EvalPageScript& r) {
             webkit_web_view_evaluate_javascript(view_, r.script.c_str(), static_cast<gssize>(r.script.size()), nullptr,
                                                 nullptr, nullptr, nullptr, nullptr);
           },

@@ -8,15 +8,15 @@
 #include <optional>
 #include <string>
 
-#include "shell/core/shell_window.h"
-#include "shell/gtk/backdrop_pixels.h"
+#include "shell/common/shell_window.h"
+#include "shell/gtk/backdrop/backdrop_pixels.h"
 #include "shell/window_options.h"
 
 namespace pictavo::shell::gtk {
 
 class GtkShellApp;
 
-class GtkShellWindow final : public core::ShellWindow {
+class GtkShellWindow final : public common::ShellWindow {
  public:
   // Main thread only.
   // `backdrop` holds the pixels of `WindowSpec::backdrop`, made ready beforehand off the main thread.
@@ -37,7 +37,7 @@ class GtkShellWindow final : public core::ShellWindow {
 
  private:
   GtkShellWindow(GtkShellApp& app, const WindowSpec& spec);
-  Status carry_out(const core::WindowRequest& request) override;
+  Status carry_out(const common::WindowRequest& request) override;
   void resize_view(int width, int height);
   void move_outer(PhysicalPosition outer_top_left);
   // A centred window's first show puts it in the middle of the pointer's monitor.

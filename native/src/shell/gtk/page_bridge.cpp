@@ -9,7 +9,7 @@
 #include "shell/gtk/gtk_shell_app.h"
 #include "shell/gtk/gtk_shell_window.h"
 #include "shell/gtk/page_recovery.h"
-#include "shell/gtk/page_schemes.h"
+#include "shell/gtk/page_resources.h"
 #include "shell/gtk/shell_commands.h"
 #include "shell/gtk/spare_placeholder.h"
 #include "shell/protocol/envelope_answer.h"

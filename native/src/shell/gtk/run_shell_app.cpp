@@ -28,7 +28,7 @@ std::string working_folder() {
 Status run_shell_app(ShellBuilder builder, const AppConfig& config) {
   gtk::drop_relative_xdg_folders();
   gtk::give_large_blocks_back_when_freed();
-  std::unique_ptr<core::InstanceGuard> guard;
+  std::unique_ptr<common::InstanceGuard> guard;
   if (builder.single_instance) {
     auto claimed = gtk::claim_single_instance(g_get_user_runtime_dir(), config.identifier,
                                               gtk::SecondStart{builder.command_line, working_folder()});

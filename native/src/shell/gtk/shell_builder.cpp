@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/core/keyed_builder.h"
+#include "shell/common/keyed_builder.h"
 
 namespace pictavo::shell {
 namespace {
 
 // From the kernel's cryptographic source.
-core::PageCallKeyBytes draw_page_call_key() {
-  core::PageCallKeyBytes bytes{};
+common::PageCallKeyBytes draw_page_call_key() {
+  common::PageCallKeyBytes bytes{};
   std::size_t filled = 0;
   while (filled < bytes.size()) {
     ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
@@ -33,7 +33,7 @@ core::PageCallKeyBytes draw_page_call_key() {
 }  // namespace
 
 ShellBuilder shell_builder(std::vector<std::string> command_line) {
-  return core::keyed_shell_builder(draw_page_call_key(), std::move(command_line));
+  return common::keyed_shell_builder(draw_page_call_key(), std::move(command_line));
 }
 
 Status run_on_own_thread(std::size_t stack_bytes, const std::function<void()>& work) {

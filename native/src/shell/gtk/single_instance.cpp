@@ -78,7 +78,7 @@ Result<GuardOutcome> hand_over(const sockaddr_un& address, const SecondStart& th
     if (!connection.valid()) return make_error(errno_text("the instance socket cannot be created"));
     set_timeout(connection.get(), 5);
     if (::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-      if (!write_all(connection.get(), core::encode_second_start(this_start))) break;
+      if (!write_all(connection.get(), common::encode_second_start(this_start))) break;
       ::shutdown(connection.get(), SHUT_WR);
       if (read_all(connection.get(), 16) == "ok") return GuardOutcome{nullptr, true};
       break;
@@ -132,7 +132,7 @@ void SocketGuard::listen(std::function<void(SecondStart)> on_start) {
       socklen_t size = sizeof peer;
       if (getsockopt(connection.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) continue;
       set_timeout(connection.get(), 2);
-      auto start = core::decode_second_start(read_all(connection.get(), kMaxMessage));
+      auto start = common::decode_second_start(read_all(connection.get(), kMaxMessage));
       if (!start) continue;
       on_start(std::move(*start));
       write_all(connection.get(), "ok");

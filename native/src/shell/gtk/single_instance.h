@@ -9,14 +9,14 @@
 
 #include "base/posix/unique_fd.h"
 #include "base/result.h"
-#include "shell/core/instance_guard.h"
-#include "shell/core/second_start.h"
+#include "shell/common/instance_guard.h"
+#include "shell/common/second_start.h"
 
 namespace pictavo::shell::gtk {
 
-using core::SecondStart;
+using common::SecondStart;
 
-class SocketGuard final : public core::InstanceGuard {
+class SocketGuard final : public common::InstanceGuard {
  public:
   SocketGuard(posix::UniqueFd lock, posix::UniqueFd listener)
       : lock_(std::move(lock)), listener_(std::move(listener)) {}
@@ -27,7 +27,7 @@ class SocketGuard final : public core::InstanceGuard {
   posix::UniqueFd listener_;
 };
 
-using core::GuardOutcome;
+using common::GuardOutcome;
 
 // Claims the single instance, or hands this start over to the running copy.
 Result<GuardOutcome> claim_single_instance(const std::filesystem::path& runtime_folder, const std::string& identifier,

@@ -11,7 +11,7 @@ std::string whole(double value) { return std::to_string(static_cast<long long>(v
 
 }  // namespace
 
-MemoryWindow::MemoryWindow(MemoryApp& app, WindowSpec spec) : core::ShellWindow(app.thread(), spec.label), app_(app) {
+MemoryWindow::MemoryWindow(MemoryApp& app, WindowSpec spec) : common::ShellWindow(app.thread(), spec.label), app_(app) {
   record.visible = spec.visible;
   record.topmost = spec.topmost;
   record.taskbar_hidden = spec.taskbar_hidden;
@@ -28,63 +28,63 @@ Status MemoryWindow::log(const std::string& what) {
   return {};
 }
 
-Status MemoryWindow::carry_out(const core::WindowRequest& request) {
+Status MemoryWindow::carry_out(const common::WindowRequest& request) {
   return std::visit(
-      core::Overloaded{
-          [this](const core::Minimize&) {
+      common::Overloaded{
+          [this](const common::Minimize&) {
             auto status = log("minimize");
             if (status) record.minimized = true, record.focused = false;
             return status;
           },
-          [this](const core::Restore&) {
+          [this](const common::Restore&) {
             auto status = log("restore");
             if (status) record.minimized = false;
             return status;
           },
-          [this](const core::Show&) {
+          [this](const common::Show&) {
             auto status = log("show");
             if (status) record.visible = true;
             return status;
           },
-          [this](const core::Hide&) {
+          [this](const common::Hide&) {
             auto status = log("hide");
             if (status) record.visible = false, record.focused = false;
             return status;
           },
-          [this](const core::Focus&) { return focus_here(); },
-          [this](const core::SetTopmost& r) {
+          [this](const common::Focus&) { return focus_here(); },
+          [this](const common::SetTopmost& r) {
             auto status = log(std::string("set_topmost ") + (r.on ? "on" : "off"));
             if (status) record.topmost = r.on;
             return status;
           },
-          [this](const core::SetTaskbarHidden& r) {
+          [this](const common::SetTaskbarHidden& r) {
             auto status = log(std::string("set_taskbar_hidden ") + (r.hidden ? "on" : "off"));
             if (status) record.taskbar_hidden = r.hidden;
             return status;
           },
-          [this](const core::ResizePhysical& r) {
+          [this](const common::ResizePhysical& r) {
             auto status =
                 log("resize " + std::to_string(r.inner.width) + "x" + std::to_string(r.inner.height) + " physical");
             if (status) record.physical_size = r.inner;
             return status;
           },
-          [this](const core::ResizeLogical& r) {
+          [this](const common::ResizeLogical& r) {
             auto status = log("resize " + whole(r.inner.width) + "x" + whole(r.inner.height) + " logical");
             if (status) record.logical_size = r.inner;
             return status;
           },
-          [this](const core::MoveTo& r) {
+          [this](const common::MoveTo& r) {
             auto status =
                 log("move_to " + std::to_string(r.outer_top_left.x) + "," + std::to_string(r.outer_top_left.y));
             if (status) record.position = r.outer_top_left;
             return status;
           },
-          [this](const core::SetMinInnerSize& r) {
+          [this](const common::SetMinInnerSize& r) {
             auto status = log("set_min_inner_size " + whole(r.min_inner.width) + "x" + whole(r.min_inner.height));
             if (status) record.min_size = r.min_inner;
             return status;
           },
-          [this](const core::EvalPageScript& r) {
+          [this](const common::EvalPageScript& r) {
             auto status = log("eval " + r.script);
             if (status) record.scripts.push_back(r.script);
             return status;
@@ -165,7 +165,7 @@ Status MemoryTray::set_visible(bool on) {
   return status;
 }
 
-MemoryApp::MemoryApp() : core::ShellApp(ShellBuilder{}, AppConfig{}) {}
+MemoryApp::MemoryApp() : common::ShellApp(ShellBuilder{}, AppConfig{}) {}
 
 // Every window of the registry is one of ours: only this app adds them.
 std::shared_ptr<MemoryWindow> MemoryApp::window(std::string_view label) {
@@ -173,8 +173,8 @@ std::shared_ptr<MemoryWindow> MemoryApp::window(std::string_view label) {
 }
 
 std::shared_ptr<MemoryWindow> MemoryApp::add_window(WindowSpec spec) {
-  auto added = core::ShellApp::add_window(spec, [&]() -> Result<std::shared_ptr<core::ShellWindow>> {
-    return std::shared_ptr<core::ShellWindow>(std::make_shared<MemoryWindow>(*this, spec));
+  auto added = common::ShellApp::add_window(spec, [&]() -> Result<std::shared_ptr<common::ShellWindow>> {
+    return std::shared_ptr<common::ShellWindow>(std::make_shared<MemoryWindow>(*this, spec));
   });
   if (!added) throw std::invalid_argument(added.error());
   return std::static_pointer_cast<MemoryWindow>(*added);
@@ -182,9 +182,9 @@ std::shared_ptr<MemoryWindow> MemoryApp::add_window(WindowSpec spec) {
 
 Result<WindowPtr> MemoryApp::create_window(const WindowSpec& spec) {
   if (fails("create_window")) return make_error(failure_text);
-  return core::ShellApp::add_window(spec, [&]() -> Result<std::shared_ptr<core::ShellWindow>> {
+  return common::ShellApp::add_window(spec, [&]() -> Result<std::shared_ptr<common::ShellWindow>> {
     record("create_window " + spec.label + " " + spec.page);
-    return std::shared_ptr<core::ShellWindow>(std::make_shared<MemoryWindow>(*this, spec));
+    return std::shared_ptr<common::ShellWindow>(std::make_shared<MemoryWindow>(*this, spec));
   });
 }
 

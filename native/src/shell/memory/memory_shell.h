@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "shell/app.h"
-#include "shell/core/shell_app.h"
-#include "shell/core/shell_window.h"
-#include "shell/core/thread_hop.h"
+#include "shell/common/shell_app.h"
+#include "shell/common/shell_window.h"
+#include "shell/common/thread_hop.h"
 
 namespace pictavo::shell::memory {
 
@@ -42,7 +42,7 @@ struct WindowRecord {
 };
 
 // Requests act on the record at once, as on the main thread; a close is posted to the app.
-class MemoryWindow final : public core::ShellWindow {
+class MemoryWindow final : public common::ShellWindow {
  public:
   MemoryWindow(MemoryApp& app, WindowSpec spec);
   Status close() override;
@@ -54,7 +54,7 @@ class MemoryWindow final : public core::ShellWindow {
   WindowRecord record;
 
  private:
-  Status carry_out(const core::WindowRequest& request) override;
+  Status carry_out(const common::WindowRequest& request) override;
   Status log(const std::string& what);
   Status focus_here();
   Result<double> scale_factor_here() override;
@@ -66,7 +66,7 @@ class MemoryWindow final : public core::ShellWindow {
 
 // The test's own thread is the main thread: work is posted to a queue that deliver_posted()
 // empties.
-class MemoryThread final : public core::ThreadHop {
+class MemoryThread final : public common::ThreadHop {
  public:
   explicit MemoryThread(MemoryApp& app) : app_(app) {}
   bool is_current() const override { return true; }
@@ -94,7 +94,7 @@ class MemoryTray : public Tray {
   MemoryApp& app_;
 };
 
-class MemoryApp : public core::ShellApp {
+class MemoryApp : public common::ShellApp {
  public:
   MemoryApp();
 
@@ -112,7 +112,7 @@ class MemoryApp : public core::ShellApp {
   Result<MenuEntry> menu_separator() override;
   Result<Menu> create_menu(std::vector<MenuEntry> entries) override;
   const std::vector<std::string>& command_line() const override { return args; }
-  core::ThreadHop& thread() override { return thread_; }
+  common::ThreadHop& thread() override { return thread_; }
 
   // Test controls.
   std::shared_ptr<MemoryWindow> window(std::string_view label);  // nullptr when absent

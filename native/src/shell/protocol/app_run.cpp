@@ -7,11 +7,12 @@
 
 namespace pictavo::shell {
 
-void run_app(core::ShellApp& app, std::unique_ptr<core::InstanceGuard> guard, const std::function<void()>& run_loop) {
+void run_app(common::ShellApp& app, std::unique_ptr<common::InstanceGuard> guard,
+             const std::function<void()>& run_loop) {
   app.thread().post([&app] { start_configured_app(app, app.config(), app.builder()); });
   if (guard) {
     // Listening after the start is queued: a second start is answered after the setup step.
-    guard->listen([&app](core::SecondStart start) {
+    guard->listen([&app](common::SecondStart start) {
       app.thread().post([&app, start = std::move(start)] {
         if (app.builder().on_second_instance) {
           app.builder().on_second_instance(app, start.args, path_from_utf8(start.working_folder));

@@ -5,12 +5,12 @@
 #include <functional>
 #include <memory>
 
-#include "shell/core/instance_guard.h"
-#include "shell/core/shell_app.h"
+#include "shell/common/instance_guard.h"
+#include "shell/common/shell_app.h"
 
 namespace pictavo::shell {
 
-[[noreturn]] void run_app(core::ShellApp& app, std::unique_ptr<core::InstanceGuard> guard,
+[[noreturn]] void run_app(common::ShellApp& app, std::unique_ptr<common::InstanceGuard> guard,
                           const std::function<void()>& run_loop);
 
 }  // namespace pictavo::shell

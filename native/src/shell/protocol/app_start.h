@@ -3,8 +3,8 @@
 #include <string>
 
 #include "shell/app.h"
-#include "shell/app_config.h"
 #include "shell/shell_builder.h"
+#include "shell/shell_config.h"
 
 namespace pictavo::shell {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "shell/app_config.h"
+#include "shell/shell_config.h"
 
 namespace pictavo::shell::protocol {
 

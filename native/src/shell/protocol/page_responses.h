@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "shell/app_config.h"
 #include "shell/protocol/local_file_path.h"
+#include "shell/shell_config.h"
 
 namespace pictavo::shell::protocol {
 

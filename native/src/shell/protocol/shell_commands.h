@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "shell/app_config.h"
+#include "shell/shell_config.h"
 
 namespace pictavo::shell::protocol {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "shell/app.h"
-#include "shell/app_config.h"
 #include "shell/protocol/shell_commands.h"
 #include "shell/shell_builder.h"
+#include "shell/shell_config.h"
 
 namespace pictavo::shell::win32 {
 

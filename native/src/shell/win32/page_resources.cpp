@@ -2,8 +2,8 @@
 
 #include "base/windows/wide_text.h"
 #include "shell/protocol/page_resolver.h"
-#include "shell/win32/file_stream.h"
 #include "shell/win32/local_file_scope.h"
+#include "shell/win32/local_file_stream.h"
 #include "shell/win32/page_origins.h"
 
 namespace pictavo::shell::win32 {

@@ -9,8 +9,8 @@
 
 #include "base/result.h"
 #include "base/windows/com_ptr.h"
-#include "shell/app_config.h"
 #include "shell/protocol/page_responses.h"
+#include "shell/shell_config.h"
 
 namespace pictavo::shell::win32 {
 

@@ -44,7 +44,7 @@ Status run_shell_app(ShellBuilder builder, const AppConfig& config) {
     return make_error("COM cannot be started on the UI thread (error " + std::to_string(ole) + ")");
   }
 
-  std::unique_ptr<core::InstanceGuard> guard;
+  std::unique_ptr<common::InstanceGuard> guard;
   if (builder.single_instance) {
     auto claimed =
         win32::claim_single_instance(config.identifier, win32::SecondStart{builder.command_line, working_folder()});

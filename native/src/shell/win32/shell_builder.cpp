@@ -8,15 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/core/keyed_builder.h"
+#include "shell/common/keyed_builder.h"
 #include "shell/win32/win32_error.h"
 
 namespace pictavo::shell {
 namespace {
 
 // From the system's cryptographic source.
-core::PageCallKeyBytes draw_page_call_key() {
-  core::PageCallKeyBytes bytes{};
+common::PageCallKeyBytes draw_page_call_key() {
+  common::PageCallKeyBytes bytes{};
   NTSTATUS status =
       BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
   if (status < 0) {
@@ -30,7 +30,7 @@ core::PageCallKeyBytes draw_page_call_key() {
 }  // namespace
 
 ShellBuilder shell_builder(std::vector<std::string> command_line) {
-  return core::keyed_shell_builder(draw_page_call_key(), std::move(command_line));
+  return common::keyed_shell_builder(draw_page_call_key(), std::move(command_line));
 }
 
 Status run_on_own_thread(std::size_t stack_bytes, const std::function<void()>& work) {

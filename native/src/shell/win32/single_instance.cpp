@@ -83,7 +83,7 @@ class PipeGuard final : public InstanceGuard {
     if (!GetNamedPipeClientProcessId(pipe, &client) || !runs_as_this_user(client)) return;
     std::string message;
     if (!read_frame(pipe, kMaxMessage, message, wait)) return;
-    auto start = core::decode_second_start(message);
+    auto start = common::decode_second_start(message);
     if (!start) return;
     on_start(std::move(*start));
     if (!write_all(pipe, std::string(kAnswer), wait)) return;
@@ -100,7 +100,7 @@ class PipeGuard final : public InstanceGuard {
 
 Result<GuardOutcome> hand_over(const std::wstring& pipe_name, const SecondStart& this_start) {
   const auto give_up = std::chrono::steady_clock::now() + kHandOverPatience;
-  const std::string message = core::encode_second_start(this_start);
+  const std::string message = common::encode_second_start(this_start);
   while (std::chrono::steady_clock::now() < give_up) {
     // Identification only: the running copy may learn who we are, never act as us.
     auto pipe =

@@ -4,15 +4,15 @@
 #include <string>
 
 #include "base/result.h"
-#include "shell/core/instance_guard.h"
-#include "shell/core/second_start.h"
+#include "shell/common/instance_guard.h"
+#include "shell/common/second_start.h"
 
 namespace pictavo::shell::win32 {
 
-using core::SecondStart;
+using common::SecondStart;
 
-using core::GuardOutcome;
-using core::InstanceGuard;
+using common::GuardOutcome;
+using common::InstanceGuard;
 
 // The channel a later start of `identifier` looks for: one per user and session.
 Result<std::wstring> instance_pipe_name(const std::string& identifier);

@@ -2,7 +2,7 @@
 // the same answers on each platform.
 #include <set>
 
-#include "shell/win32/notify_icon_tray.h"
+#include "shell/win32/tray_icon.h"
 #include "shell/win32/tray_pictures.h"
 
 namespace pictavo::shell::win32 {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "shell/core/reported_run.h"
+#include "shell/common/reported_run.h"
 
 namespace pictavo::shell::win32 {
 namespace {
@@ -59,7 +59,7 @@ void UiThread::run_next() {
     queue_.pop_front();
     signalled_ = !queue_.empty() && PostMessageW(window_, kRunMessage, 0, 0) != 0;
   }
-  core::run_reported(work, "", "a task of the UI thread failed with an unknown exception");
+  common::run_reported(work, "", "a task of the UI thread failed with an unknown exception");
 }
 
 int UiThread::run_loop() {

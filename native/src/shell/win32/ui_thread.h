@@ -8,15 +8,15 @@
 #include <functional>
 #include <mutex>
 
-#include "shell/core/thread_hop.h"
+#include "shell/common/thread_hop.h"
 
 namespace pictavo::shell::win32 {
 
-class UiThread final : public core::ThreadHop {
+class UiThread final : public common::ThreadHop {
  public:
   // On the thread that runs the message loop; a call from another thread waits for it at most
   // `call_bound` (see ThreadHop::call).
-  explicit UiThread(std::chrono::milliseconds call_bound = core::kCallBound);
+  explicit UiThread(std::chrono::milliseconds call_bound = common::kCallBound);
   UiThread(const UiThread&) = delete;
   UiThread& operator=(const UiThread&) = delete;
   ~UiThread() override;

@@ -5,7 +5,7 @@
 #include <future>
 #include <memory>
 
-#include "shell/win32/notify_icon_tray.h"
+#include "shell/win32/tray_icon.h"
 #include "shell/win32/user_folders.h"
 #include "shell/win32/win32_shell_window.h"
 #include "shell/win32/window_icon.h"
@@ -27,7 +27,7 @@ void register_window_class() {
 }  // namespace
 
 Win32ShellApp::Win32ShellApp(ShellBuilder builder, AppConfig config)
-    : core::ShellApp(std::move(builder), std::move(config)) {
+    : common::ShellApp(std::move(builder), std::move(config)) {
   register_window_class();
   if (this->config().window_icon) icon_.reset(icon_from_image(*this->config().window_icon));
 }
@@ -35,10 +35,10 @@ Win32ShellApp::Win32ShellApp(ShellBuilder builder, AppConfig config)
 Result<WindowPtr> Win32ShellApp::create_window(const WindowSpec& spec) {
   if (!ui_.is_current() && !ui_.ready()) return make_error("The shell's UI thread is not running");
   return ui_.call([this, spec]() {
-    return add_window(spec, [&]() -> Result<std::shared_ptr<core::ShellWindow>> {
+    return add_window(spec, [&]() -> Result<std::shared_ptr<common::ShellWindow>> {
       auto created = Win32ShellWindow::create(*this, spec);
       if (!created) return std::move(created).take_error();
-      return std::shared_ptr<core::ShellWindow>(*created);
+      return std::shared_ptr<common::ShellWindow>(*created);
     });
   });
 }

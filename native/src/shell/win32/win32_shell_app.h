@@ -8,16 +8,16 @@
 #include <string>
 
 #include "base/windows/unique_handle.h"
-#include "shell/app_config.h"
-#include "shell/core/job_pool.h"
-#include "shell/core/shell_app.h"
+#include "shell/common/job_pool.h"
+#include "shell/common/shell_app.h"
 #include "shell/shell_builder.h"
+#include "shell/shell_config.h"
 #include "shell/win32/ui_thread.h"
 #include "shell/win32/webview2_environment.h"
 
 namespace pictavo::shell::win32 {
 
-class Win32ShellApp final : public core::ShellApp {
+class Win32ShellApp final : public common::ShellApp {
  public:
   Win32ShellApp(ShellBuilder builder, AppConfig config);
 
@@ -38,7 +38,7 @@ class Win32ShellApp final : public core::ShellApp {
   webview2::Environment* environment() const { return environment_.get(); }
 
   UiThread& ui() { return ui_; }
-  core::ThreadHop& thread() override { return ui_; }
+  common::ThreadHop& thread() override { return ui_; }
   HICON window_icon() const { return icon_.get(); }
 
  private:
@@ -48,7 +48,7 @@ class Win32ShellApp final : public core::ShellApp {
   [[noreturn]] void leave_process(int code) override;
 
   UiThread ui_;
-  core::JobPool jobs_{64};
+  common::JobPool jobs_{64};
   WebViewEnvironment environment_;
   windows::UniqueIcon icon_;
 };

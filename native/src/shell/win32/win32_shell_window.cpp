@@ -41,7 +41,7 @@ void set_taskbar_button(HWND window, bool present) {
 }  // namespace
 
 Win32ShellWindow::Win32ShellWindow(Win32ShellApp& app, const WindowSpec& spec)
-    : core::ShellWindow(app.ui(), spec.label),
+    : common::ShellWindow(app.ui(), spec.label),
       app_(app),
       frame_(frame_style(spec)),
       drawing_(frame_drawing(spec)),
@@ -114,44 +114,44 @@ UINT Win32ShellWindow::dpi() const {
                  : static_cast<UINT>(kDefaultDpi);
 }
 
-Status Win32ShellWindow::carry_out(const core::WindowRequest& request) {
-  std::visit(core::Overloaded{
-                 [this](const core::Minimize&) { ShowWindow(window_, SW_MINIMIZE); },
-                 [this](const core::Restore&) {
+Status Win32ShellWindow::carry_out(const common::WindowRequest& request) {
+  std::visit(common::Overloaded{
+                 [this](const common::Minimize&) { ShowWindow(window_, SW_MINIMIZE); },
+                 [this](const common::Restore&) {
                    // Only undoes a minimise: a maximised window stays maximised.
                    if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
                  },
-                 [this](const core::Show&) { ShowWindow(window_, SW_SHOW); },
-                 [this](const core::Hide&) { ShowWindow(window_, SW_HIDE); },
-                 [this](const core::Focus&) {
+                 [this](const common::Show&) { ShowWindow(window_, SW_SHOW); },
+                 [this](const common::Hide&) { ShowWindow(window_, SW_HIDE); },
+                 [this](const common::Focus&) {
                    if (!IsWindowVisible(window_) || IsIconic(window_) || GetForegroundWindow() == window_) return;
                    SetForegroundWindow(window_);
                    SetFocus(window_);
                  },
-                 [this](const core::SetTopmost& r) {
+                 [this](const common::SetTopmost& r) {
                    SetWindowPos(window_, r.on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
                  },
-                 [this](const core::SetTaskbarHidden& r) {
+                 [this](const common::SetTaskbarHidden& r) {
                    auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE));
                    ex_style = r.hidden ? (ex_style | WS_EX_TOOLWINDOW) & ~static_cast<DWORD>(WS_EX_APPWINDOW)
                                        : ex_style & ~static_cast<DWORD>(WS_EX_TOOLWINDOW);
                    SetWindowLongPtrW(window_, GWL_EXSTYLE, static_cast<LONG_PTR>(ex_style));
                    if (IsWindowVisible(window_)) set_taskbar_button(window_, !r.hidden);
                  },
-                 [this](const core::ResizePhysical& r) {
+                 [this](const common::ResizePhysical& r) {
                    resize_inner({static_cast<LONG>(r.inner.width), static_cast<LONG>(r.inner.height)});
                  },
-                 [this](const core::ResizeLogical& r) {
+                 [this](const common::ResizeLogical& r) {
                    UINT current = dpi();
                    resize_inner({physical_of(r.inner.width, current), physical_of(r.inner.height, current)});
                  },
-                 [this](const core::MoveTo& r) {
+                 [this](const common::MoveTo& r) {
                    SetWindowPos(window_, nullptr, r.outer_top_left.x, r.outer_top_left.y, 0, 0,
                                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
                  },
-                 [this](const core::SetMinInnerSize& r) { min_inner_ = r.min_inner; },
-                 [this](const core::EvalPageScript& r) {
+                 [this](const common::SetMinInnerSize& r) { min_inner_ = r.min_inner; },
+                 [this](const common::EvalPageScript& r) {
                    if (host_) host_->run_script(r.script);
                  },
              },

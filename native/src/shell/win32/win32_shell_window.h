@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/windows/unique_handle.h"
-#include "shell/core/shell_window.h"
+#include "shell/common/shell_window.h"
 #include "shell/win32/window_frame.h"
 #include "shell/window_options.h"
 
@@ -19,7 +19,7 @@ class WebViewHost;
 
 inline constexpr const wchar_t* kWindowClass = L"PictavoWindow";
 
-class Win32ShellWindow final : public core::ShellWindow {
+class Win32ShellWindow final : public common::ShellWindow {
  public:
   // UI thread only. The controller follows when the app has a WebView2 environment.
   static Result<std::shared_ptr<Win32ShellWindow>> create(Win32ShellApp& app, const WindowSpec& spec);
@@ -42,7 +42,7 @@ class Win32ShellWindow final : public core::ShellWindow {
 
  private:
   Win32ShellWindow(Win32ShellApp& app, const WindowSpec& spec);
-  Status carry_out(const core::WindowRequest& request) override;
+  Status carry_out(const common::WindowRequest& request) override;
   void resize_inner(SIZE inner);
   Result<double> scale_factor_here() override;
   Result<PhysicalPosition> outer_position_here() override;

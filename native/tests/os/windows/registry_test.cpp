@@ -19,7 +19,7 @@
 #include "os/process_info.h"
 #include "os/tray_icon_settings.h"
 #include "os/windows/command_line.h"
-#include "tray/autostart.h"
+#include "tray/apply_autostart.h"
 #include "tray/promotion.h"
 
 namespace pictavo {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "base/utf8_path.h"
-#include "shell/win32/file_stream.h"
+#include "shell/win32/local_file_stream.h"
 #include "shell/win32/page_resources.h"
 
 namespace pictavo::shell::win32 {

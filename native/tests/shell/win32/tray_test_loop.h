@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/win32/notify_icon_tray.h"
+#include "shell/win32/tray_icon.h"
 
 namespace pictavo::shell::win32::testing {
 
