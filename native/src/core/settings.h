@@ -50,8 +50,7 @@ inline constexpr std::uint32_t kMaxRulerThickness = 240;
 ShortcutSettings default_shortcuts();
 Settings default_settings();
 
-// Deep copies (the records own their texts, so a plain copy already is one).
+// A deep copy (the record owns its texts, so a plain copy already is one).
 inline Settings clone_settings(const Settings& settings) { return settings; }
-inline ShortcutSettings clone_shortcuts(const ShortcutSettings& shortcuts) { return shortcuts; }
 
 }  // namespace pictavo

@@ -3,24 +3,12 @@
 #include <algorithm>
 
 #include "core/followups.h"
-#include "core/settings_file.h"
+#include "core/settings_access.h"
 #include "core/settings_json.h"
-#include "core/states.h"
 
 namespace pictavo {
 
 namespace {
-
-// The common course of a change: lock, store, write the file while locked, copy, release.
-template <class Store>
-Result<Settings> change_settings(shell::App& app, Store store) {
-  auto lock = app.get_state<SettingsState>().lock_to_change();
-  if (!lock) return std::move(lock).take_error();
-  Settings& live = **lock;
-  store(live);
-  if (auto saved = queue_settings_save(app, live); !saved) return std::move(saved).take_error();
-  return clone_settings(live);
-}
 
 FollowUps* followups(shell::App& app) { return app.has_state<FollowUps>() ? &app.get_state<FollowUps>() : nullptr; }
 
@@ -42,11 +30,7 @@ Result<Settings> store_selection_size(shell::App& app, std::uint32_t width, std:
   });
 }
 
-Result<Settings> get_settings(shell::App& app) {
-  auto lock = app.get_state<SettingsState>().lock_to_read();
-  if (!lock) return std::move(lock).take_error();
-  return clone_settings(**lock);
-}
+Result<Settings> get_settings(shell::App& app) { return read_settings(app); }
 
 Result<Settings> set_format(shell::App& app, const std::string& format) {
   auto normalized = normalize_format(format);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/states.h"
+#include "core/settings_access.h"
 #include "core/window_management.h"
 #include "os/services.h"
 #include "ruler/panel_position.h"
@@ -79,13 +79,9 @@ Status open_ruler_window(shell::App& app) {
     return in_order([&] { return ruler->set_taskbar_hidden(true); }, [&] { return ruler->set_topmost(true); },
                     [&] { return ruler->restore(); }, [&] { return ruler->show(); }, [&] { return ruler->focus(); });
   }
-  Settings settings;
-  {
-    auto lock = app.get_state<SettingsState>().lock_to_read();
-    if (!lock) return std::move(lock).take_error();
-    settings = clone_settings(**lock);
-  }
-  auto created = app.create_window(ruler_window_spec(settings));
+  auto settings = read_settings(app);
+  if (!settings) return std::move(settings).take_error();
+  auto created = app.create_window(ruler_window_spec(*settings));
   if (!created) return make_error(shell_error_text(std::move(created).take_error()));
   shell::Window& ruler = **created;
   set_window_corners(app.get_state<os::Services>().window_effects(), ruler, false);
