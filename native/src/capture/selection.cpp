@@ -62,7 +62,7 @@ Status hand_over_selection(shell::App& app, RgbaImage selection, const os::Scree
     return std::move(stored).take_error();
   }
   play_sound_for_capture(app, capture_sound_name(app));
-  auto remembered = store_selection_size(app, rect.width, rect.height);
+  auto remembered = store_selection_size(app, rect.width, rect.height, SizeSource::drawn);
   if (!remembered) return std::move(remembered).take_error();
   return {};
 }

@@ -1,7 +1,5 @@
 #include "core/settings_commands.h"
 
-#include <algorithm>
-
 #include "core/followups.h"
 #include "core/settings_access.h"
 #include "core/settings_json.h"
@@ -23,7 +21,11 @@ Result<std::string> normalize_format(std::string_view format) {
   return make_error("Choose PNG, WebP or BMP");
 }
 
-Result<Settings> store_selection_size(shell::App& app, std::uint32_t width, std::uint32_t height) {
+Result<Settings> store_selection_size(shell::App& app, std::uint32_t width, std::uint32_t height, SizeSource source) {
+  if (source == SizeSource::typed) {
+    width = within_bounds<&Settings::selection_width>(width);
+    height = within_bounds<&Settings::selection_height>(height);
+  }
   return change_settings(app, [&](Settings& s) {
     s.selection_width = width;
     s.selection_height = height;
@@ -63,19 +65,12 @@ Result<Settings> set_autostart(shell::App& app, bool enabled) {
   return change_settings(app, [&](Settings& s) { s.autostart = enabled; });
 }
 
-Result<Settings> update_selection_size(shell::App& app, std::uint32_t width, std::uint32_t height) {
-  return change_settings(app, [&](Settings& s) {
-    s.selection_width = std::clamp<std::uint32_t>(width, 16, 16384);
-    s.selection_height = std::clamp<std::uint32_t>(height, 16, 16384);
-  });
-}
-
 Result<Settings> remember_ruler_size(shell::App& app, std::uint32_t width, std::uint32_t height) {
   return change_settings(app, [&](Settings& s) {
     std::uint32_t length = s.ruler_horizontal ? width : height;
     std::uint32_t thickness = s.ruler_horizontal ? height : width;
-    s.ruler_length = std::clamp(length, kMinRulerLength, kMaxRulerLength);
-    s.ruler_thickness = std::clamp(thickness, kMinRulerThickness, kMaxRulerThickness);
+    s.ruler_length = within_bounds<&Settings::ruler_length>(length);
+    s.ruler_thickness = within_bounds<&Settings::ruler_thickness>(thickness);
   });
 }
 

@@ -22,37 +22,6 @@ namespace {
 
 constexpr const char* kInvalidUtf8 = "path contains invalid UTF-8 characters";
 
-// How a field is read and written follows from its member's type.
-using SettingsMember =
-    std::variant<std::string Settings::*, std::uint32_t Settings::*, bool Settings::*, double Settings::*,
-                 std::optional<std::string> Settings::*, ShortcutSettings Settings::*>;
-
-struct SettingsField {
-  std::string_view key;
-  SettingsMember member;
-};
-
-// Order of the fields, which is also the order of the array form and of both writers. The
-// shortcuts' own order is the tool table's.
-constexpr std::array<SettingsField, 16> kSettingsFields{{
-    {"language", &Settings::language},
-    {"shortcuts", &Settings::shortcuts},
-    {"capture_sound", &Settings::capture_sound},
-    {"selection_width", &Settings::selection_width},
-    {"selection_height", &Settings::selection_height},
-    {"format", &Settings::format},
-    {"autostart", &Settings::autostart},
-    {"ruler_horizontal", &Settings::ruler_horizontal},
-    {"ruler_length", &Settings::ruler_length},
-    {"ruler_thickness", &Settings::ruler_thickness},
-    {"ruler_ppi", &Settings::ruler_ppi},
-    {"ruler_compacted", &Settings::ruler_compacted},
-    {"ruler_readout_fit", &Settings::ruler_readout_fit},
-    {"ruler_top_unit", &Settings::ruler_top_unit},
-    {"ruler_bottom_unit", &Settings::ruler_bottom_unit},
-    {"last_save_dir", &Settings::last_save_dir},
-}};
-
 constexpr std::size_t shortcuts_position() {
   std::size_t i = 0;
   while (!std::holds_alternative<ShortcutSettings Settings::*>(kSettingsFields[i].member)) ++i;

@@ -1,6 +1,5 @@
 #include "ruler/ruler_jobs.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "core/settings_access.h"
@@ -35,9 +34,9 @@ Result<Settings> resize_ruler(shell::App& app, bool horizontal, std::uint32_t le
   }
   auto changed = change_settings(app, [&](Settings& s) {
     s.ruler_horizontal = horizontal;
-    s.ruler_length = std::clamp(length, kMinRulerLength, kMaxRulerLength);
-    s.ruler_thickness = std::clamp(thickness, kMinRulerThickness, kMaxRulerThickness);
-    s.ruler_ppi = std::clamp(ppi, 40.0, 400.0);
+    s.ruler_length = within_bounds<&Settings::ruler_length>(length);
+    s.ruler_thickness = within_bounds<&Settings::ruler_thickness>(thickness);
+    s.ruler_ppi = within_bounds<&Settings::ruler_ppi>(ppi);
     s.ruler_top_unit = top_unit;
     s.ruler_bottom_unit = bottom_unit;
   });

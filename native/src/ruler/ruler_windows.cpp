@@ -1,7 +1,5 @@
 #include "ruler/ruler_windows.h"
 
-#include <algorithm>
-
 #include "core/settings_access.h"
 #include "core/window_management.h"
 #include "os/services.h"
@@ -30,7 +28,7 @@ shell::LogicalSize ruler_inner_size(bool horizontal, std::uint32_t length, std::
 }
 
 shell::LogicalSize ruler_min_inner_size(bool horizontal) {
-  return ruler_inner_size(horizontal, kMinRulerLength, kMinRulerThickness);
+  return ruler_inner_size(horizontal, kLowest<&Settings::ruler_length>, kLowest<&Settings::ruler_thickness>);
 }
 
 shell::WindowSpec ruler_window_spec(const Settings& settings) {
@@ -40,8 +38,8 @@ shell::WindowSpec ruler_window_spec(const Settings& settings) {
   spec.title = "Pictavo Pixel Ruler";
   // A file edited by hand may hold any size; the window gets one the commands could have stored.
   spec.inner_size =
-      ruler_inner_size(settings.ruler_horizontal, std::clamp(settings.ruler_length, kMinRulerLength, kMaxRulerLength),
-                       std::clamp(settings.ruler_thickness, kMinRulerThickness, kMaxRulerThickness));
+      ruler_inner_size(settings.ruler_horizontal, within_bounds<&Settings::ruler_length>(settings.ruler_length),
+                       within_bounds<&Settings::ruler_thickness>(settings.ruler_thickness));
   spec.min_inner_size = ruler_min_inner_size(settings.ruler_horizontal);
   spec.centered = true;
   spec.visible = false;
