@@ -7,6 +7,7 @@
 #include "capture/frame_files.h"
 #include "capture/save_folder.h"
 #include "core/page_colours.h"
+#include "core/settings_access.h"
 #include "core/states.h"
 #include "core/window_management.h"
 #include "encode/image_file.h"
@@ -156,15 +157,11 @@ Result<PreviewInfo> get_preview(shell::App& app) {
     info.height = (**preview)->image.height;
     info.image_path = (**preview)->image_path;
   }
-  Settings settings;
-  {
-    auto live = app.get_state<SettingsState>().lock_to_read();
-    if (!live) return std::move(live).take_error();
-    settings = clone_settings(**live);
-  }
-  info.format = settings.format;
-  info.save_directory = save_directory(settings, app.get_state<os::Services>().desktop());
-  info.language = settings.language;
+  auto settings = read_settings(app);
+  if (!settings) return std::move(settings).take_error();
+  info.format = settings->format;
+  info.save_directory = save_directory(*settings, app.get_state<os::Services>().desktop());
+  info.language = settings->language;
   // Only the preview page asks, and it shows this file from now on, not an earlier one.
   let_go_on_worker(app, app.get_state<PreviewState>().loadable.answered(info.image_path));
   return info;

@@ -8,9 +8,8 @@
 #include "capture/capture_states.h"
 #include "capture/frame_files.h"
 #include "capture/save_folder.h"
+#include "core/settings_access.h"
 #include "core/settings_commands.h"
-#include "core/settings_file.h"
-#include "core/states.h"
 #include "encode/image_file.h"
 #include "os/dialogs.h"
 #include "os/services.h"
@@ -29,12 +28,6 @@ std::string upper_case(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return text;
-}
-
-Result<Settings> copy_settings(shell::App& app) {
-  auto live = app.get_state<SettingsState>().lock_to_read();
-  if (!live) return std::move(live).take_error();
-  return clone_settings(**live);
 }
 
 // Two direct saves within one second would share a name; the later one gets "-2", "-3", ...
@@ -68,7 +61,7 @@ Result<std::filesystem::path> save_preview(shell::App& app, const std::string& f
     if (!**preview) return make_error("There is no capture to save");
     image = (**preview)->image;
   }
-  auto settings = copy_settings(app);
+  auto settings = read_settings(app);
   if (!settings) return std::move(settings).take_error();
   auto& services = app.get_state<os::Services>();
   std::filesystem::path folder = save_directory(*settings, services.desktop());
@@ -100,24 +93,22 @@ Result<std::filesystem::path> save_preview(shell::App& app, const std::string& f
   if (Status written = write_image_file(image, target, format_of(name)); !written)
     return std::move(written).take_error();
 
-  {
-    auto live = app.get_state<SettingsState>().lock_to_change();
-    if (!live) return std::move(live).take_error();
-    (*live)->format = name;
+  auto changed = change_settings(app, [&](Settings& s) {
+    s.format = name;
     if (save_as) {
       if (target.has_parent_path()) {
-        (*live)->last_save_dir = utf8_from_path(target.parent_path());
+        s.last_save_dir = utf8_from_path(target.parent_path());
       } else {
-        (*live)->last_save_dir.reset();
+        s.last_save_dir.reset();
       }
     }
-    if (Status saved = queue_settings_save(app, **live); !saved) return std::move(saved).take_error();
-  }
+  });
+  if (!changed) return std::move(changed).take_error();
   return target;
 }
 
 Result<std::filesystem::path> choose_save_directory(shell::App& app) {
-  auto settings = copy_settings(app);
+  auto settings = read_settings(app);
   if (!settings) return std::move(settings).take_error();
   auto& services = app.get_state<os::Services>();
   os::FolderDialogRequest request{
@@ -126,17 +117,13 @@ Result<std::filesystem::path> choose_save_directory(shell::App& app) {
   };
   auto chosen = services.dialogs().choose_folder(request);
   if (!chosen) return make_error("Folder selection cancelled");
-  {
-    auto live = app.get_state<SettingsState>().lock_to_change();
-    if (!live) return std::move(live).take_error();
-    (*live)->last_save_dir = utf8_from_path(*chosen);
-    if (Status saved = queue_settings_save(app, **live); !saved) return std::move(saved).take_error();
-  }
+  auto changed = change_settings(app, [&](Settings& s) { s.last_save_dir = utf8_from_path(*chosen); });
+  if (!changed) return std::move(changed).take_error();
   return *chosen;
 }
 
 Status open_save_folder(shell::App& app) {
-  auto settings = copy_settings(app);
+  auto settings = read_settings(app);
   if (!settings) return std::move(settings).take_error();
   auto& services = app.get_state<os::Services>();
   std::filesystem::path folder = save_directory(*settings, services.desktop());

@@ -10,8 +10,8 @@
 #include "capture/overlay_window.h"
 #include "capture/preview.h"
 #include "capture/sound_choice.h"
+#include "core/settings_access.h"
 #include "core/settings_commands.h"
-#include "core/states.h"
 #include "core/window_management.h"
 
 namespace pictavo {
@@ -62,7 +62,7 @@ Status hand_over_selection(shell::App& app, RgbaImage selection, const os::Scree
     return std::move(stored).take_error();
   }
   play_sound_for_capture(app, capture_sound_name(app));
-  auto remembered = store_selection_size(app, rect.width, rect.height);
+  auto remembered = store_selection_size(app, rect.width, rect.height, SizeSource::drawn);
   if (!remembered) return std::move(remembered).take_error();
   return {};
 }
@@ -72,18 +72,14 @@ Status hand_over_selection(shell::App& app, RgbaImage selection, const os::Scree
 Result<CaptureInfo> get_capture(shell::App& app) {
   // The capture of the overlay that asks may still be on its way to the frame file.
   if (Status stored = app.get_state<CaptureState>().pending.wait(); !stored) return std::move(stored).take_error();
-  Settings settings;
-  {
-    auto live = app.get_state<SettingsState>().lock_to_read();
-    if (!live) return std::move(live).take_error();
-    settings = clone_settings(**live);
-  }
+  auto settings = read_settings(app);
+  if (!settings) return std::move(settings).take_error();
   CaptureInfo info;
   {
     auto capture = app.get_state<CaptureState>().lock_to_read();
     if (!capture) return std::move(capture).take_error();
     if (!**capture) return make_error("No active capture");
-    info = capture_info(***capture, settings);
+    info = capture_info(***capture, *settings);
   }
   // Only the overlay page asks; no page will load the frames before this one again.
   let_go_on_worker(app, app.get_state<CaptureState>().loadable.answered(info.image_path));

@@ -1,6 +1,6 @@
 #include "capture/sound_choice.h"
 
-#include "core/states.h"
+#include "core/settings_access.h"
 #include "os/services.h"
 #include "os/sound_output.h"
 #include "sound/capture_sound.h"
@@ -8,9 +8,8 @@
 namespace pictavo {
 
 std::string capture_sound_name(shell::App& app) {
-  auto settings = app.get_state<SettingsState>().lock_to_read();
-  if (!settings) return "shutter";
-  return (*settings)->capture_sound;
+  auto settings = read_settings(app);
+  return settings ? settings->capture_sound : "shutter";
 }
 
 void play_sound_for_capture(shell::App& app, const std::string& name) {

@@ -22,7 +22,7 @@ void add_core_commands(CommandTable& table, std::string version) {
   table.add<bool>("set_autostart", {"enabled"},
                   [](App& app, bool enabled) { return settings_answer(set_autostart(app, enabled)); });
   table.add<U32, U32>("update_selection_size", {"width", "height"}, [](App& app, U32 width, U32 height) {
-    return settings_answer(update_selection_size(app, width, height));
+    return settings_answer(store_selection_size(app, width, height, SizeSource::typed));
   });
   table.add<U32, U32>("remember_ruler_size", {"width", "height"}, [](App& app, U32 width, U32 height) {
     return settings_answer(remember_ruler_size(app, width, height));

@@ -1,26 +1,12 @@
 #include "core/settings_commands.h"
 
-#include <algorithm>
-
 #include "core/followups.h"
-#include "core/settings_file.h"
+#include "core/settings_access.h"
 #include "core/settings_json.h"
-#include "core/states.h"
 
 namespace pictavo {
 
 namespace {
-
-// The common course of a change: lock, store, write the file while locked, copy, release.
-template <class Store>
-Result<Settings> change_settings(shell::App& app, Store store) {
-  auto lock = app.get_state<SettingsState>().lock_to_change();
-  if (!lock) return std::move(lock).take_error();
-  Settings& live = **lock;
-  store(live);
-  if (auto saved = queue_settings_save(app, live); !saved) return std::move(saved).take_error();
-  return clone_settings(live);
-}
 
 FollowUps* followups(shell::App& app) { return app.has_state<FollowUps>() ? &app.get_state<FollowUps>() : nullptr; }
 
@@ -35,18 +21,18 @@ Result<std::string> normalize_format(std::string_view format) {
   return make_error("Choose PNG, WebP or BMP");
 }
 
-Result<Settings> store_selection_size(shell::App& app, std::uint32_t width, std::uint32_t height) {
+Result<Settings> store_selection_size(shell::App& app, std::uint32_t width, std::uint32_t height, SizeSource source) {
+  if (source == SizeSource::typed) {
+    width = within_bounds<&Settings::selection_width>(width);
+    height = within_bounds<&Settings::selection_height>(height);
+  }
   return change_settings(app, [&](Settings& s) {
     s.selection_width = width;
     s.selection_height = height;
   });
 }
 
-Result<Settings> get_settings(shell::App& app) {
-  auto lock = app.get_state<SettingsState>().lock_to_read();
-  if (!lock) return std::move(lock).take_error();
-  return clone_settings(**lock);
-}
+Result<Settings> get_settings(shell::App& app) { return read_settings(app); }
 
 Result<Settings> set_format(shell::App& app, const std::string& format) {
   auto normalized = normalize_format(format);
@@ -79,19 +65,12 @@ Result<Settings> set_autostart(shell::App& app, bool enabled) {
   return change_settings(app, [&](Settings& s) { s.autostart = enabled; });
 }
 
-Result<Settings> update_selection_size(shell::App& app, std::uint32_t width, std::uint32_t height) {
-  return change_settings(app, [&](Settings& s) {
-    s.selection_width = std::clamp<std::uint32_t>(width, 16, 16384);
-    s.selection_height = std::clamp<std::uint32_t>(height, 16, 16384);
-  });
-}
-
 Result<Settings> remember_ruler_size(shell::App& app, std::uint32_t width, std::uint32_t height) {
   return change_settings(app, [&](Settings& s) {
     std::uint32_t length = s.ruler_horizontal ? width : height;
     std::uint32_t thickness = s.ruler_horizontal ? height : width;
-    s.ruler_length = std::clamp(length, kMinRulerLength, kMaxRulerLength);
-    s.ruler_thickness = std::clamp(thickness, kMinRulerThickness, kMaxRulerThickness);
+    s.ruler_length = within_bounds<&Settings::ruler_length>(length);
+    s.ruler_thickness = within_bounds<&Settings::ruler_thickness>(thickness);
   });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The text forms of the settings record: the strict reader, the pretty file form and the
-// compact form of command answers.
+// The text forms of the settings record, field by field: the reader (on the strict JSON reader of
+// core/strict_settings_json.h), the pretty file form and the compact form of command answers.
 #include <string>
 #include <string_view>
 

@@ -1,11 +1,8 @@
 #include "ruler/ruler_jobs.h"
 
-#include <algorithm>
 #include <cstdio>
 
-#include "core/settings_commands.h"
-#include "core/settings_file.h"
-#include "core/states.h"
+#include "core/settings_access.h"
 #include "ruler/ruler_windows.h"
 
 namespace pictavo {
@@ -35,24 +32,19 @@ Result<Settings> resize_ruler(shell::App& app, bool horizontal, std::uint32_t le
   if (!is_ruler_unit(top_unit) || !is_ruler_unit(bottom_unit)) {
     return make_error("Choose pixels or centimeters for each ruler edge");
   }
-  Settings copy;
-  {
-    auto lock = app.get_state<SettingsState>().lock_to_change();
-    if (!lock) return std::move(lock).take_error();
-    Settings& live = **lock;
-    live.ruler_horizontal = horizontal;
-    live.ruler_length = std::clamp(length, kMinRulerLength, kMaxRulerLength);
-    live.ruler_thickness = std::clamp(thickness, kMinRulerThickness, kMaxRulerThickness);
-    live.ruler_ppi = std::clamp(ppi, 40.0, 400.0);
-    live.ruler_top_unit = top_unit;
-    live.ruler_bottom_unit = bottom_unit;
-    if (auto saved = queue_settings_save(app, live); !saved) return std::move(saved).take_error();
-    copy = clone_settings(live);
-  }
-  app.run_blocking_job([&app, length = copy.ruler_length, thickness = copy.ruler_thickness, horizontal] {
+  auto changed = change_settings(app, [&](Settings& s) {
+    s.ruler_horizontal = horizontal;
+    s.ruler_length = within_bounds<&Settings::ruler_length>(length);
+    s.ruler_thickness = within_bounds<&Settings::ruler_thickness>(thickness);
+    s.ruler_ppi = within_bounds<&Settings::ruler_ppi>(ppi);
+    s.ruler_top_unit = top_unit;
+    s.ruler_bottom_unit = bottom_unit;
+  });
+  if (!changed) return changed;
+  app.run_blocking_job([&app, length = changed->ruler_length, thickness = changed->ruler_thickness, horizontal] {
     resize_ruler_job(app, length, thickness, horizontal);
   });
-  return copy;
+  return changed;
 }
 
 void open_ruler_job(shell::App& app) { report("Pictavo Pixel Ruler: ", open_ruler_window(app)); }

@@ -1,8 +1,6 @@
 #include "ruler/ruler_windows.h"
 
-#include <algorithm>
-
-#include "core/states.h"
+#include "core/settings_access.h"
 #include "core/window_management.h"
 #include "os/services.h"
 #include "ruler/panel_position.h"
@@ -30,7 +28,7 @@ shell::LogicalSize ruler_inner_size(bool horizontal, std::uint32_t length, std::
 }
 
 shell::LogicalSize ruler_min_inner_size(bool horizontal) {
-  return ruler_inner_size(horizontal, kMinRulerLength, kMinRulerThickness);
+  return ruler_inner_size(horizontal, kLowest<&Settings::ruler_length>, kLowest<&Settings::ruler_thickness>);
 }
 
 shell::WindowSpec ruler_window_spec(const Settings& settings) {
@@ -40,8 +38,8 @@ shell::WindowSpec ruler_window_spec(const Settings& settings) {
   spec.title = "Pictavo Pixel Ruler";
   // A file edited by hand may hold any size; the window gets one the commands could have stored.
   spec.inner_size =
-      ruler_inner_size(settings.ruler_horizontal, std::clamp(settings.ruler_length, kMinRulerLength, kMaxRulerLength),
-                       std::clamp(settings.ruler_thickness, kMinRulerThickness, kMaxRulerThickness));
+      ruler_inner_size(settings.ruler_horizontal, within_bounds<&Settings::ruler_length>(settings.ruler_length),
+                       within_bounds<&Settings::ruler_thickness>(settings.ruler_thickness));
   spec.min_inner_size = ruler_min_inner_size(settings.ruler_horizontal);
   spec.centered = true;
   spec.visible = false;
@@ -81,13 +79,9 @@ Status open_ruler_window(shell::App& app) {
     return in_order([&] { return ruler->set_taskbar_hidden(true); }, [&] { return ruler->set_topmost(true); },
                     [&] { return ruler->restore(); }, [&] { return ruler->show(); }, [&] { return ruler->focus(); });
   }
-  Settings settings;
-  {
-    auto lock = app.get_state<SettingsState>().lock_to_read();
-    if (!lock) return std::move(lock).take_error();
-    settings = clone_settings(**lock);
-  }
-  auto created = app.create_window(ruler_window_spec(settings));
+  auto settings = read_settings(app);
+  if (!settings) return std::move(settings).take_error();
+  auto created = app.create_window(ruler_window_spec(*settings));
   if (!created) return make_error(shell_error_text(std::move(created).take_error()));
   shell::Window& ruler = **created;
   set_window_corners(app.get_state<os::Services>().window_effects(), ruler, false);

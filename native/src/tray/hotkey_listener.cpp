@@ -7,6 +7,7 @@
 
 #include "core/detached_thread.h"
 #include "core/followups.h"
+#include "core/settings_access.h"
 #include "core/states.h"
 #include "os/services.h"
 #include "tray/hotkey_bindings.h"
@@ -17,9 +18,8 @@ namespace pictavo {
 namespace {
 
 ShortcutSettings current_shortcuts(shell::App& app) {
-  auto lock = app.get_state<SettingsState>().lock_to_read();
-  if (!lock) return default_shortcuts();
-  return clone_shortcuts((*lock)->shortcuts);
+  auto settings = read_settings(app);
+  return settings ? settings->shortcuts : default_shortcuts();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "tray/set_shortcut.h"
 
 #include "core/followups.h"
-#include "core/settings_file.h"
+#include "core/settings_access.h"
 #include "core/states.h"
 #include "core/tool_table.h"
 #include "core/window_management.h"
@@ -26,26 +26,17 @@ Result<Settings> set_shortcut(shell::App& app, const std::string& action, const 
   const ToolRow* target = tool_by_shortcut_key(action);
   if (target == nullptr) return make_error("Unknown shortcut action");
 
-  ShortcutSettings current;
-  {
-    auto lock = app.get_state<SettingsState>().lock_to_read();
-    if (!lock) return std::move(lock).take_error();
-    current = clone_shortcuts((*lock)->shortcuts);
-  }
+  auto current = read_settings(app);
+  if (!current) return current;
   // Byte for byte, against every other action's text.
   for (const auto& tool : kToolTable) {
-    if (&tool != target && current.*tool.shortcut == shortcut) return make_error("That shortcut is already assigned");
+    if (&tool != target && current->shortcuts.*tool.shortcut == shortcut) {
+      return make_error("That shortcut is already assigned");
+    }
   }
 
-  Settings stored;
-  {
-    auto lock = app.get_state<SettingsState>().lock_to_change();
-    if (!lock) return std::move(lock).take_error();
-    Settings& live = **lock;
-    live.shortcuts.*(target->shortcut) = shortcut;
-    if (auto saved = queue_settings_save(app, live); !saved) return std::move(saved).take_error();
-    stored = clone_settings(live);
-  }
+  auto stored = change_settings(app, [&](Settings& s) { s.shortcuts.*(target->shortcut) = shortcut; });
+  if (!stored) return stored;
 
   wake_hotkey_thread(app);
   if (app.has_state<FollowUps>()) {

@@ -53,11 +53,11 @@ TEST(SettingsCommands, ValueRules) {
       {"language empty", [](shell::App& a) { return set_language(a, ""); }, [](const Settings& s) { EXPECT_EQ(s.language, "en"); }},
       {"sound Pop", [](shell::App& a) { return set_capture_sound(a, "Pop"); }, [](const Settings& s) { EXPECT_EQ(s.capture_sound, "shutter"); }},
       {"sound off", [](shell::App& a) { return set_capture_sound(a, "off"); }, [](const Settings& s) { EXPECT_EQ(s.capture_sound, "off"); }},
-      {"selection 0 x 100000", [](shell::App& a) { return update_selection_size(a, 0, 100000); },
+      {"selection 0 x 100000", [](shell::App& a) { return store_selection_size(a, 0, 100000, SizeSource::typed); },
        [](const Settings& s) { EXPECT_EQ(s.selection_width, 16u); EXPECT_EQ(s.selection_height, 16384u); }},
-      {"selection 16 x 16384", [](shell::App& a) { return update_selection_size(a, 16, 16384); },
+      {"selection 16 x 16384", [](shell::App& a) { return store_selection_size(a, 16, 16384, SizeSource::typed); },
        [](const Settings& s) { EXPECT_EQ(s.selection_width, 16u); EXPECT_EQ(s.selection_height, 16384u); }},
-      {"stored selection 5 x 3", [](shell::App& a) { return store_selection_size(a, 5, 3); },
+      {"stored selection 5 x 3", [](shell::App& a) { return store_selection_size(a, 5, 3, SizeSource::drawn); },
        [](const Settings& s) { EXPECT_EQ(s.selection_width, 5u); EXPECT_EQ(s.selection_height, 3u); }},
       {"ruler horizontal 1000 x 60", [](shell::App& a) { return remember_ruler_size(a, 1000, 60); },
        [](const Settings& s) { EXPECT_EQ(s.ruler_length, 1000u); EXPECT_EQ(s.ruler_thickness, 60u); }},
@@ -120,7 +120,7 @@ TEST(SettingsCommands, SaveFailureKeepsTheValueSkipsTheFollowUpAndAnswersTheErro
 
   EXPECT_EQ(set_capture_sound(c.app, "pop").error(), "Not a directory (os error 20)");
   EXPECT_TRUE(c.followups.empty());
-  EXPECT_EQ(store_selection_size(c.app, 5, 3).error(), "Not a directory (os error 20)");
+  EXPECT_EQ(store_selection_size(c.app, 5, 3, SizeSource::drawn).error(), "Not a directory (os error 20)");
 }
 
 TEST(SettingsCommands, TrayFailureAfterALanguageChangeIsReportedButTheValueIsStored) {
@@ -145,8 +145,8 @@ TEST(SettingsCommands, BrokenLockAnswersTheLockTexts) {
   EXPECT_EQ(get_settings(c.app).error(), "Settings are locked");
   EXPECT_EQ(set_format(c.app, "bmp").error(), "Settings are temporarily locked");
   EXPECT_EQ(set_language(c.app, "nl").error(), "Settings are temporarily locked");
-  EXPECT_EQ(update_selection_size(c.app, 100, 100).error(), "Settings are temporarily locked");
-  EXPECT_EQ(store_selection_size(c.app, 5, 3).error(), "Settings are temporarily locked");
+  EXPECT_EQ(store_selection_size(c.app, 100, 100, SizeSource::typed).error(), "Settings are temporarily locked");
+  EXPECT_EQ(store_selection_size(c.app, 5, 3, SizeSource::drawn).error(), "Settings are temporarily locked");
   EXPECT_TRUE(c.followups.empty());
   EXPECT_FALSE(c.file_written());
   // The autostart entry is written before the lock is taken.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/followups.h"
+#include "core/settings_access.h"
 #include "core/settings_file.h"
 #include "core/states.h"
 #include "core/tool_table.h"
@@ -39,9 +40,8 @@ void quit(shell::App& app) {
 }  // namespace
 
 Settings settings_for_tray(shell::App& app) {
-  auto lock = app.get_state<SettingsState>().lock_to_read();
-  if (!lock) return default_settings();
-  return clone_settings(**lock);
+  auto settings = read_settings(app);
+  return settings ? std::move(settings).value() : default_settings();
 }
 
 Result<shell::Menu> make_tray_menu(shell::App& app, const Settings& settings) {
