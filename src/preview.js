@@ -136,7 +136,8 @@ async function load() {
   I18N.apply(data.language);
   image.addEventListener('load', () => {
     fitImage();
-    markShownOnceDrawn();
+    // A large image is decoded apart from its load: until then a frame paints none of it.
+    image.decode().catch(ignore).then(markShownOnceDrawn);
   });
   image.addEventListener('error', markShown);
   image.src = `${core.file_url(data.imagePath)}?v=${Date.now()}`;

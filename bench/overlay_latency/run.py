@@ -510,18 +510,32 @@ def preview_run(size, index, earlier):
                     t_shown = time.time()
                 time.sleep(0.002)
             check(t_shown is not None, "the preview never showed the picture")
+            # Mapped before the picture showed, if the poll saw it.
+            t_map = t_map or t_shown
             page = nth_report(program, "preview", earlier)
+            # Until a second after the page's own picture, a read without the picture is a flash.
+            reads = flashes = 0
+            while time.time() * 1000.0 < page["shown"] + 1000.0:
+                reads += 1
+                patch = probe.grab(*at, DIM_PATCH, DIM_PATCH)
+                if not marked(patch) and os.environ.get("DBG"):
+                    print("flash", round((time.time() - t0) * 1000), patch[0][:6].hex(), patch[4][12:18].hex(),
+                          "page shown", round(page["shown"] - t0 * 1000), "load", round(page["load"] - t0 * 1000))
+                flashes += not marked(patch)
+                time.sleep(0.002)
             png = sorted(set(glob.glob(os.path.join(frames, "preview-*.png"))) - old_pngs)
             ms = lambda v: v * 1000.0  # noqa: E731
             result = {
                 "PREVIEW PICTURE ON SCREEN (shortcut -> read back)": ms(t_shown - t0),
-                "shortcut -> window mapped": ms(t_map - t0) if t_map else float("nan"),
+                "shortcut -> window mapped (at most)": ms(t_map - t0),
                 "shortcut -> preview PNG written": ms(os.stat(png[0]).st_mtime - t0) if png else float("nan"),
                 "shortcut -> page navigation start": page["origin"] - ms(t0),
                 "shortcut -> page script": page["loaded"] - ms(t0),
                 "shortcut -> page's picture loaded (+1 frame)": page["shown"] - ms(t0),
                 "shortcut -> image source set": (page["src"] or 0) - ms(t0),
                 "shortcut -> image load event": (page["load"] or 0) - ms(t0),
+                "reads until a second after the page's picture": reads,
+                "reads without the picture (flashes)": flashes,
             }
             return result
         finally:
@@ -697,9 +711,9 @@ def main():
             check(found, "%s run %d failed three times" % (text, index + 1))
             runs.append(json.loads(found[0]))
             if options.preview:
-                print("%s run %d: preview picture on screen %.0f ms, load %.1f" % (
+                print("%s run %d: preview picture on screen %.0f ms, flashes %d, load %.1f" % (
                     text, index + 1, runs[-1]["PREVIEW PICTURE ON SCREEN (shortcut -> read back)"],
-                    os.getloadavg()[0]), flush=True)
+                    runs[-1]["reads without the picture (flashes)"], os.getloadavg()[0]), flush=True)
                 continue
             if options.tool:
                 print("%s run %d: tool on screen %.0f ms, load %.1f" % (
