@@ -112,15 +112,34 @@ function returnToMain() {
   closeAndReopenMain('preview').catch(ignore);
 }
 
+// The root's "data-tool-shown" tells the shell, and the style sheet, that the page's own picture
+// is on show: the window's backdrop beneath it is no longer needed.
+function markShown() {
+  document.documentElement.setAttribute('data-tool-shown', '');
+}
+
+function markShownOnceDrawn() {
+  requestAnimationFrame(() => requestAnimationFrame(markShown));
+}
+
 async function load() {
+  // The window's backdrop is the picture it was made with; a reload shows a newer capture.
+  const navigation = performance.getEntriesByType('navigation')[0];
+  if (navigation && navigation.type === 'reload') markShown();
   try {
     data = await core.call_command('get_preview');
   } catch (error) {
+    markShown();
     notify(String(error), true);
     return;
   }
   I18N.apply(data.language);
-  image.addEventListener('load', fitImage);
+  image.addEventListener('load', () => {
+    fitImage();
+    // A large image is decoded apart from its load: until then a frame paints none of it.
+    image.decode().catch(ignore).then(markShownOnceDrawn);
+  });
+  image.addEventListener('error', markShown);
   image.src = `${core.file_url(data.imagePath)}?v=${Date.now()}`;
   const dimensions = byId('dimensions');
   dimensions.removeAttribute('data-i18n');

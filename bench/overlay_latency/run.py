@@ -21,8 +21,11 @@ the first press taken:
   t_taken  when the page drew the box for it
 With --tool it measures the fixed region's dim on screen instead, read back left of the box, and
 when the page has the frozen pixels.
+With --preview it measures the full screen shortcut (Ctrl+Shift+4) until the preview window shows
+the captured picture, read back at the centre of its stage (--warm N: after N earlier full screen
+captures whose previews were closed with Escape).
 Usage: python3 bench/overlay_latency/run.py [--runs N] [--sizes 1920x1080,3840x2160] [--warm [N]] [--presses]
-                                           [--tool] [--idle SECONDS]
+                                           [--tool] [--preview] [--idle SECONDS]
   --warm measures a later capture (the program's second; with N, the one after N earlier ones)
   instead of its first after start; --idle waits that long before the measured capture.
 Needs the build of pictavo_e2e (PICTAVO_E2E_PROGRAM, default build-e2e)."""
@@ -117,7 +120,21 @@ if (page.endsWith('overlay.html')) {
   // Over the backdrop the page keeps the pixels as image data and paints none of them.
   const kept = typeof screenPixels !== 'undefined' && screenPixels ? screenPixels : document.getElementById('screen');
   report('overlay', {replay: replay, bytes: buffer.byteLength, canvas: [kept.width, kept.height]});
-} else if (!page.includes('preview')) {
+} else if (page.includes('preview')) {
+  const loaded = Date.now();
+  const picture = document.getElementById('preview-image');
+  let srcSet = picture.getAttribute('src') ? -1 : null;
+  let loadAt = null;
+  new MutationObserver(() => { if (srcSet === null) srcSet = Date.now(); })
+    .observe(picture, {attributes: true, attributeFilter: ['src']});
+  picture.addEventListener('load', () => { loadAt = Date.now(); });
+  let shown = null;
+  for (let i = 0; i < 4000; i++) {
+    if (picture.complete && picture.naturalWidth > 0) { await frame(); shown = Date.now(); break; }
+    await frame();
+  }
+  report('preview', {loaded: loaded, shown: shown, origin: performance.timeOrigin, src: srcSet, load: loadAt});
+} else {
   await core.call_command('set_capture_sound', {sound: 'off'}).catch(() => {});
   await pause(1500);  // the shell's spare view is made after start-up
   report('ready', {});
@@ -437,6 +454,94 @@ def tool_run(size, index, earlier):
             probe.close()
 
 
+MARK = bytes.fromhex("c03080")  # the colour of the window at the screen centre, in no page of ours
+PANEL = 314  # the preview's export panel, right of the stage that centres the picture
+BARS = 52 + 48  # the preview's title bar and the stage's tool row, above the picture
+
+
+def full_screen_capture(probe):
+    probe.hold_modifiers(["Control_L", "Shift_L"], True)
+    t0 = time.time()
+    probe.tap("4")
+    probe.hold_modifiers(["Shift_L", "Control_L"], False)
+    return t0
+
+
+def marked(patch):
+    return all(abs(a - b) <= 2 for row in patch for a, b in zip(row, MARK * (len(row) // 3)))
+
+
+def preview_run(size, index, earlier):
+    """Full screen shortcut -> the preview's picture on screen: the centre of the stage, where the
+    fitted picture shows the centre of the screen, reads back as the window captured there. That
+    window is narrower than the panel's offset, so the live desktop never shows it at that point."""
+    width, height = size
+    at = (width // 2 - PANEL // 2 - DIM_PATCH // 2, height // 2 + BARS // 2 - DIM_PATCH // 2)
+    with SizedSession("preview-latency-%dx%d-%d" % (width, height, index), size) as s:
+        s.test_window("Mark", "200x300+%d+%d" % (width // 2 - 100, height // 2 - 150), "#" + MARK.hex())
+        s.xdotool("mousemove", width - 20, 20)
+        probe = Probe(s.display, size)
+        try:
+            program = s.start_probe(SCRIPT, env=REAL_PAGES)
+            program.wait_report("ready", timeout=60)
+            wait_until_held(s.display, "4", CONTROL | SHIFT, wait_until)
+            check(not marked(probe.grab(*at, DIM_PATCH, DIM_PATCH)), "the live desktop shows the mark")
+            frames = os.path.join(s.cache_folder, "frames")
+            for done in range(earlier):
+                full_screen_capture(probe)
+                nth_report(program, "preview", done, timeout=60)
+                wait_until(lambda: marked(probe.grab(*at, DIM_PATCH, DIM_PATCH)), 30, what="an earlier preview")
+                probe.tap("Escape")
+                wait_until(lambda: not marked(probe.grab(*at, DIM_PATCH, DIM_PATCH)), 30,
+                           what="an earlier preview to close")
+                time.sleep(2.0)  # the shell's next spare view
+            time.sleep(IDLE_SECONDS[0])
+            old_pngs = set(glob.glob(os.path.join(frames, "preview-*.png")))
+            before = {w for w, *_ in probe.viewable_children()}
+            t0 = full_screen_capture(probe)
+            t_map = t_shown = None
+            deadline = time.monotonic() + 60
+            while t_shown is None and time.monotonic() < deadline:
+                if t_map is None and any(w not in before and w_width >= 700 and w_width < width
+                                         for w, _, _, w_width, _ in probe.viewable_children()):
+                    t_map = time.time()
+                patch = probe.grab(*at, DIM_PATCH, DIM_PATCH)
+                if marked(patch):
+                    t_shown = time.time()
+                time.sleep(0.002)
+            check(t_shown is not None, "the preview never showed the picture")
+            # Mapped before the picture showed, if the poll saw it.
+            t_map = t_map or t_shown
+            page = nth_report(program, "preview", earlier)
+            # Until a second after the page's own picture, a read without the picture is a flash.
+            reads = flashes = 0
+            while time.time() * 1000.0 < page["shown"] + 1000.0:
+                reads += 1
+                patch = probe.grab(*at, DIM_PATCH, DIM_PATCH)
+                if not marked(patch) and os.environ.get("DBG"):
+                    print("flash", round((time.time() - t0) * 1000), patch[0][:6].hex(), patch[4][12:18].hex(),
+                          "page shown", round(page["shown"] - t0 * 1000), "load", round(page["load"] - t0 * 1000))
+                flashes += not marked(patch)
+                time.sleep(0.002)
+            png = sorted(set(glob.glob(os.path.join(frames, "preview-*.png"))) - old_pngs)
+            ms = lambda v: v * 1000.0  # noqa: E731
+            result = {
+                "PREVIEW PICTURE ON SCREEN (shortcut -> read back)": ms(t_shown - t0),
+                "shortcut -> window mapped (at most)": ms(t_map - t0),
+                "shortcut -> preview PNG written": ms(os.stat(png[0]).st_mtime - t0) if png else float("nan"),
+                "shortcut -> page navigation start": page["origin"] - ms(t0),
+                "shortcut -> page script": page["loaded"] - ms(t0),
+                "shortcut -> page's picture loaded (+1 frame)": page["shown"] - ms(t0),
+                "shortcut -> image source set": (page["src"] or 0) - ms(t0),
+                "shortcut -> image load event": (page["load"] or 0) - ms(t0),
+                "reads until a second after the page's picture": reads,
+                "reads without the picture (flashes)": flashes,
+            }
+            return result
+        finally:
+            probe.close()
+
+
 def one_run(size, index, earlier):
     width, height = size
     cx, cy = width // 2 - PATCH // 2, height // 2 - PATCH // 2
@@ -558,6 +663,8 @@ def main():
                         help="measure the first press the overlay takes instead of its frozen pixels")
     parser.add_argument("--tool", action="store_true",
                         help="measure the fixed region's dim on screen instead of the frozen pixels")
+    parser.add_argument("--preview", action="store_true",
+                        help="measure the full screen shortcut until the preview's picture is on screen")
     parser.add_argument("--idle", type=float, default=0.0, metavar="SECONDS",
                         help="wait this long after the earlier captures before the measured one (360: 6 minutes)")
     parser.add_argument("--one", metavar="SIZE:INDEX", help=argparse.SUPPRESS)
@@ -578,7 +685,8 @@ def main():
         # crashed this Python now and then, which must not end the whole series.
         text, index = options.one.split(":")
         size = tuple(int(v) for v in text.split("x"))
-        run = press_run if options.presses else tool_run if options.tool else one_run
+        run = (press_run if options.presses else tool_run if options.tool else preview_run if options.preview
+               else one_run)
         print("RESULT " + json.dumps(run(size, int(index), options.warm)), flush=True)
         return 0
     print("load average %.1f" % os.getloadavg()[0])
@@ -592,6 +700,7 @@ def main():
                      "--warm", str(options.warm), "--idle", str(options.idle)]
                     + (["--presses"] if options.presses else [])
                     + (["--tool"] if options.tool else [])
+                    + (["--preview"] if options.preview else [])
                     + sum((["--env", pair] for pair in options.env), []),
                     stdout=subprocess.PIPE, text=True)
                 found = [line[7:] for line in child.stdout.splitlines() if line.startswith("RESULT ")]
@@ -601,6 +710,11 @@ def main():
                       flush=True)
             check(found, "%s run %d failed three times" % (text, index + 1))
             runs.append(json.loads(found[0]))
+            if options.preview:
+                print("%s run %d: preview picture on screen %.0f ms, flashes %d, load %.1f" % (
+                    text, index + 1, runs[-1]["PREVIEW PICTURE ON SCREEN (shortcut -> read back)"],
+                    runs[-1]["reads without the picture (flashes)"], os.getloadavg()[0]), flush=True)
+                continue
             if options.tool:
                 print("%s run %d: tool on screen %.0f ms, load %.1f" % (
                     text, index + 1, runs[-1]["TOOL ON SCREEN (shortcut -> dim read back)"], os.getloadavg()[0]),

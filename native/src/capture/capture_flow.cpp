@@ -65,15 +65,40 @@ Result<FrozenMonitor> freeze_monitor_under_pointer(os::Screen& screen, FrameRecy
   return FrozenMonitor{std::move(image).value(), *monitor};
 }
 
+// Writes the preview file, then stores the record: on a thread of its own, needing no other.
+Status write_and_store_preview(shell::App& app, RgbaImage image, os::ScreenRect monitor) {
+  auto path = write_preview_image(app, image);
+  if (!path) return std::move(path).take_error();
+  return store_preview(app, std::move(image), std::move(path).value(), monitor);
+}
+
 Status finish_full_screen(shell::App& app, RgbaImage image, const os::ScreenRect& monitor) {
   if (image.pixels.size() < std::size_t{image.width} * image.height * 4) {
     return make_error("The screen buffer has an invalid size");
   }
-  auto path = write_preview_image(app, image);
-  if (!path) return std::move(path).take_error();
-  if (Status stored = store_preview(app, std::move(image), std::move(path).value(), monitor); !stored) return stored;
+  if (app.find_window(kPreviewLabel)) {
+    // The open page reloads for a record already stored, and lets go of the files before it.
+    if (Status stored = write_and_store_preview(app, std::move(image), monitor); !stored) return stored;
+    play_sound_for_capture(app, capture_sound_name(app));
+    return open_preview_window(app);
+  }
+  // A new window shows the picture as it maps, made before the pixels go to the writer. It and
+  // its page load while the file is written; the page's get_preview waits for the store, so it
+  // is never answered the record before this one.
+  std::shared_ptr<const RgbaImage> picture = preview_picture(app, image);
+  std::shared_future<Status> stored =
+      std::async(std::launch::async, write_and_store_preview, std::ref(app), std::move(image), monitor).share();
+  app.get_state<PreviewState>().pending.begin(stored);
+  Status opened = open_preview_window(app, monitor, std::move(picture));
+  if (Status store = stored.get(); !store) {
+    // No preview without its file: the window goes, as if never opened.
+    if (opened) close_window_by_label(app, kPreviewLabel);
+    // A later preview's page is not answered this failure.
+    app.get_state<PreviewState>().pending.begin({});
+    return store;
+  }
   play_sound_for_capture(app, capture_sound_name(app));
-  return open_preview_window(app);
+  return opened;
 }
 
 // Writes the frame file, then stores the capture: on a thread of its own, needing no other.

@@ -69,6 +69,7 @@ struct CaptureState : Guarded<std::optional<Capture>> {
 struct PreviewState : Guarded<std::optional<Preview>> {
   PreviewState() : Guarded(std::nullopt, kPreviewLockTexts) {}
   LoadableFrames loadable;  // preview files a preview page may still load
+  PendingCapture pending;   // the full screen capture's file and record, while its window opens
 };
 
 }  // namespace pictavo

@@ -1,6 +1,7 @@
 #pragma once
-// The capture being written and stored while its overlay opens. get_capture waits for it, so
-// that a page never reads the frame file before it is complete, nor the capture before this one.
+// A capture's file being written and its record stored while its window opens. The page's
+// command waits for it, so that a page never reads the file before it is complete, nor the
+// record before this one.
 #include <future>
 #include <mutex>
 

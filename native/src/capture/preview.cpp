@@ -5,6 +5,7 @@
 
 #include "capture/capture_states.h"
 #include "capture/frame_files.h"
+#include "capture/preview_backdrop.h"
 #include "capture/save_folder.h"
 #include "core/page_colours.h"
 #include "core/settings_access.h"
@@ -45,8 +46,6 @@ Status store_preview(shell::App& app, RgbaImage image, std::filesystem::path ima
 
 namespace {
 
-constexpr shell::LogicalSize kPreviewSize{1120, 760};
-
 shell::WindowSpec preview_spec(const std::string& title) {
   shell::WindowSpec spec;
   spec.label = kPreviewLabel;
@@ -79,6 +78,22 @@ std::optional<os::ScreenRect> capture_monitor(shell::App& app) {
   auto preview = app.get_state<PreviewState>().lock_to_read();
   if (!preview || !**preview) return std::nullopt;
   return (**preview)->monitor;
+}
+
+// The stored preview's picture, for a window not open yet.
+std::shared_ptr<const RgbaImage> stored_picture(shell::App& app) {
+  if (app.find_window(kPreviewLabel)) return nullptr;
+  auto preview = app.get_state<PreviewState>().lock_to_read();
+  if (!preview || !**preview) return nullptr;
+  return preview_picture(app, (**preview)->image);
+}
+
+// The display's scale, as the main window (always there, shown or not) has it.
+double display_scale(shell::App& app) {
+  auto main = app.find_window("main");
+  if (!main) return 1.0;
+  auto scale = main->query_scale_factor();
+  return scale && *scale > 0 ? *scale : 1.0;
 }
 
 std::int64_t centred(std::int32_t start, std::int32_t end, double length) {
@@ -118,8 +133,16 @@ void follow_to_monitor(shell::Window& window, const os::ScreenRect& monitor) {
 
 }  // namespace
 
+std::shared_ptr<const RgbaImage> preview_picture(shell::App& app, const RgbaImage& image) {
+  return std::make_shared<const RgbaImage>(preview_backdrop(image, display_scale(app)));
+}
+
 Status open_preview_window(shell::App& app) {
-  std::optional<os::ScreenRect> monitor = capture_monitor(app);
+  return open_preview_window(app, capture_monitor(app), stored_picture(app));
+}
+
+Status open_preview_window(shell::App& app, std::optional<os::ScreenRect> monitor,
+                           std::shared_ptr<const RgbaImage> picture) {
   if (auto open = app.find_window(kPreviewLabel)) {
     // The first step that fails ends it; the page fetches the new image after the reload.
     Status status = open->eval_page_script("location.reload()");
@@ -135,6 +158,8 @@ Status open_preview_window(shell::App& app) {
   }
   shell::WindowSpec spec = preview_spec(preview_title(app));
   spec.centered = !monitor;
+  // The picture is on show as the window maps; the page's controls and its own picture follow.
+  spec.backdrop = std::move(picture);
   auto created = app.create_window(spec);
   if (!created) return make_error(shell_error_text(std::move(created).take_error()));
   (*created)->listen_window_events(let_go_when_gone(app, app.get_state<PreviewState>().loadable));
@@ -148,6 +173,8 @@ Status open_preview_window(shell::App& app) {
 }
 
 Result<PreviewInfo> get_preview(shell::App& app) {
+  // A full screen capture's record may still be on its way while its window opens.
+  if (Status stored = app.get_state<PreviewState>().pending.wait(); !stored) return std::move(stored).take_error();
   PreviewInfo info;
   {
     auto preview = app.get_state<PreviewState>().lock_to_read();

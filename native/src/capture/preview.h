@@ -3,6 +3,7 @@
 // window that shows it and the command that describes it to that page.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,13 @@ Status store_preview(shell::App& app, RgbaImage image, std::filesystem::path ima
 // Creates the window centred on the monitor of the capture, or reloads, shows, restores and
 // focuses the open one (moved over to that monitor when it lies on another).
 Status open_preview_window(shell::App& app);
+// The same for a capture of `monitor` whose record may not be stored yet; a new window shows
+// `picture` (from preview_picture, or none) until its page has drawn.
+Status open_preview_window(shell::App& app, std::optional<os::ScreenRect> monitor,
+                           std::shared_ptr<const RgbaImage> picture);
+
+// What a new preview window of `image` shows as it maps: the picture where its page fits it.
+std::shared_ptr<const RgbaImage> preview_picture(shell::App& app, const RgbaImage& image);
 
 // What the preview page shows: the record with the live settings.
 struct PreviewInfo {

@@ -54,8 +54,10 @@ Result<WindowPtr> GtkShellApp::create_window(const WindowSpec& spec) {
   // The backdrop's conversion is the caller's time, not the main loop's.
   std::shared_ptr<std::unique_ptr<BackdropPixels>> backdrop;
   if (spec.backdrop) {
-    backdrop =
-        std::make_shared<std::unique_ptr<BackdropPixels>>(BackdropPixels::from(*spec.backdrop, backdrop_segments_));
+    // The spare segment is kept for the fixed windows of a monitor's size (the overlays); a
+    // resizable window's backdrop (a preview's) has one of its own and leaves the spare alone.
+    backdrop = std::make_shared<std::unique_ptr<BackdropPixels>>(
+        BackdropPixels::from(*spec.backdrop, spec.resizable ? nullptr : backdrop_segments_));
     // Without it the window shows its page only, as any other.
     if (!*backdrop) backdrop.reset();
   }
