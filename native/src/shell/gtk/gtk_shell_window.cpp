@@ -7,6 +7,7 @@
 #include <cmath>
 #include <variant>
 
+#include "base/glib/glib_owners.h"
 #include "shell/gtk/backdrop/window_backdrop.h"
 #include "shell/gtk/centred_placement.h"
 #include "shell/gtk/edge_resize.h"
@@ -24,11 +25,9 @@ int to_logical(double physical, int scale) { return static_cast<int>(std::ceil(p
 GdkPixbuf* pixbuf_of(const RgbaImage& image) {
   if (image.width == 0 || image.height == 0 || image.pixels.size() != std::size_t{image.width} * image.height * 4)
     return nullptr;
-  auto* bytes = g_bytes_new(image.pixels.data(), image.pixels.size());
-  auto* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
-                                           static_cast<int>(image.height), static_cast<int>(image.width * 4));
-  g_bytes_unref(bytes);
-  return pixbuf;
+  glib::GBytesPtr bytes{g_bytes_new(image.pixels.data(), image.pixels.size())};
+  return gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+                                   static_cast<int>(image.height), static_cast<int>(image.width * 4));
 }
 
 }  // namespace
@@ -75,10 +74,7 @@ Result<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(GtkShellApp& app,
     gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
   }
   if (app.config().window_icon) {
-    if (GdkPixbuf* icon = pixbuf_of(*app.config().window_icon)) {
-      gtk_window_set_icon(window, icon);
-      g_object_unref(icon);
-    }
+    if (glib::GObjectPtr<GdkPixbuf> icon{pixbuf_of(*app.config().window_icon)}) gtk_window_set_icon(window, icon.get());
   }
   if (spec.transparent) {
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget)))

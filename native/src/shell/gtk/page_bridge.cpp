@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/glib/glib_owners.h"
 #include "shell/gtk/gtk_shell_app.h"
 #include "shell/gtk/gtk_shell_window.h"
 #include "shell/gtk/page_recovery.h"
@@ -37,9 +38,8 @@ class ScriptReply {
   }
 
   void send(const std::string& envelope) {
-    JSCValue* value = jsc_value_new_string(context_, envelope.c_str());
-    webkit_script_message_reply_return_value(reply_, value);
-    g_object_unref(value);
+    glib::GObjectPtr<JSCValue> value{jsc_value_new_string(context_, envelope.c_str())};
+    webkit_script_message_reply_return_value(reply_, value.get());
   }
 
  private:
@@ -65,9 +65,8 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
   ScriptReply script_reply(reply, jsc_value_get_context(message));
   protocol::EnvelopeAnswer answer([&script_reply](const std::string& envelope) { script_reply.send(envelope); });
   // Anything but a plain object reads as no call at all.
-  char* json = jsc_value_is_object(message) ? jsc_value_to_json(message, 0) : nullptr;
-  std::string text = json ? json : "";
-  g_free(json);
+  glib::GText json{jsc_value_is_object(message) ? jsc_value_to_json(message, 0) : nullptr};
+  std::string text = json ? json.get() : "";
   auto window = view.window.lock();
   std::optional<GtkShellCommandWindow> commands;
   if (window) commands.emplace(*window);
@@ -77,10 +76,9 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
 }
 
 void on_test_report(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
-  char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
-  std::fprintf(stdout, "E2E %s\n", text);
+  glib::GText text{jsc_value_to_string(webkit_javascript_result_get_js_value(result))};
+  std::fprintf(stdout, "E2E %s\n", text.get());
   std::fflush(stdout);
-  g_free(text);
 }
 
 bool allowed_navigation(const char* uri) {

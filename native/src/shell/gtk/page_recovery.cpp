@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 
+#include "base/glib/glib_owners.h"
 #include "shell/gtk/spare_placeholder.h"
 
 namespace pictavo::shell::gtk {
@@ -186,12 +187,11 @@ gboolean on_deadline(gpointer data);
 void on_answer(GObject* source, GAsyncResult* result, gpointer data) {
   auto* question = static_cast<GCancellable*>(data);
   auto* view = WEBKIT_WEB_VIEW(source);
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_evaluate_javascript_finish(view, result, &error);
+  GError* failure = nullptr;
+  glib::GObjectPtr<JSCValue> value{webkit_web_view_evaluate_javascript_finish(view, result, &failure)};
+  glib::GErrorPtr error{failure};
   // A script error comes from the web process as well; anything else was answered without it.
   bool answered = value != nullptr || (error && error->domain == WEBKIT_JAVASCRIPT_ERROR);
-  if (value) g_object_unref(value);
-  if (error) g_error_free(error);
   LoadWatch* watch = load_watch(view);
   bool current = watch && watch->question == question;
   g_object_unref(question);

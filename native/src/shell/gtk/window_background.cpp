@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/glib/glib_owners.h"
+
 namespace pictavo::shell::gtk {
 namespace {
 
@@ -24,14 +26,13 @@ void set_window_background(GtkWidget* window, WebKitWebView* view, RgbColour col
   char css[96];
   std::snprintf(css, sizeof css, "window, webkitwebview { background-color: #%02x%02x%02x; }", colour.red, colour.green,
                 colour.blue);
-  GtkCssProvider* provider = gtk_css_provider_new();
-  if (gtk_css_provider_load_from_data(provider, css, -1, nullptr)) {
+  glib::GObjectPtr<GtkCssProvider> provider{gtk_css_provider_new()};
+  if (gtk_css_provider_load_from_data(provider.get(), css, -1, nullptr)) {
     for (GtkWidget* widget : {window, GTK_WIDGET(view)}) {
-      gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
+      gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider.get()),
                                      GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
   }
-  g_object_unref(provider);
 
   auto* kept = g_new(GdkRGBA, 1);
   *kept = rgba;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/glib/glib_owners.h"
 #include "shell/gtk/backdrop/backdrop_cover.h"
 #include "shell/gtk/backdrop/background_tile.h"
 #include "shell/gtk/backdrop/server_attachment.h"
@@ -203,12 +204,10 @@ bool hand_presses_to_page(WebKitWebView* page, int scale, const std::vector<Cove
 
 // A page call ended: nothing of the layer is touched once it was cancelled with it.
 bool call_ended(GObject* view, GAsyncResult* result) {
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-  if (value != nullptr) g_object_unref(value);
-  bool cancelled = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-  if (error != nullptr) g_error_free(error);
-  return !cancelled;
+  GError* failure = nullptr;
+  glib::GObjectPtr<JSCValue> value{webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &failure)};
+  glib::GErrorPtr error{failure};
+  return !(error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED));
 }
 
 void on_presses_handed(GObject* view, GAsyncResult* result, gpointer data) {
