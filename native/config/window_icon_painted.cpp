@@ -1,5 +1,5 @@
 #include "config/app_config.h"
-#include "tray/icons/painted_icons.h"
+#include "icons/painted_icons.h"
 
 namespace pictavo::config {
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "tray/icons/painted_icons.h"
+#include "icons/painted_icons.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/states.h"
 #include "core/tool_table.h"
 #include "core/window_management.h"
-#include "tray/icons/painted_icons.h"
+#include "icons/painted_icons.h"
 
 namespace pictavo {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/settings_commands.h"
 #include "core/test_support.h"
 #include "core/window_management.h"
-#include "tray/icons/painted_icons.h"
+#include "icons/painted_icons.h"
 
 namespace pictavo {
 namespace {

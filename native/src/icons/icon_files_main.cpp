@@ -1,7 +1,7 @@
 // Build step: writes icon.png and icon.ico into the folder given as the one argument.
 #include <cstdio>
 
-#include "tray/icons/icon_files.h"
+#include "icons/icon_files.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

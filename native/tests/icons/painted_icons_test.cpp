@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tray/icons/painted_icons.h"
+#include "icons/painted_icons.h"
 
 namespace pictavo {
 namespace {

@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "tray/icons/icon_files.h"
-#include "tray/icons/painted_icons.h"
+#include "icons/icon_files.h"
+#include "icons/painted_icons.h"
 
 namespace pictavo {
 namespace {

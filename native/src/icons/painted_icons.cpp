@@ -1,4 +1,4 @@
-#include "tray/icons/painted_icons.h"
+#include "icons/painted_icons.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "tray/icons/icon_files.h"
+#include "icons/icon_files.h"
 
 #include <fstream>
 #include <iterator>

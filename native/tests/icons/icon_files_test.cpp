@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <random>
 
-#include "tray/icons/icon_files.h"
+#include "icons/icon_files.h"
 
 namespace pictavo {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "base/result.h"
 #include "base/rgba_image.h"
-#include "tray/icons/painted_icons.h"
+#include "icons/painted_icons.h"
 
 namespace pictavo {
 
