@@ -5,12 +5,14 @@
 
 #include <future>
 
+#include "base/glib/glib_owners.h"
 #include "shell/gtk/backdrop/backdrop_preparation.h"
 #include "shell/gtk/gtk_shell_window.h"
 #include "shell/gtk/off_screen_watch.h"
 #include "shell/gtk/page_resources.h"
 #include "shell/gtk/request_filter.h"
 #include "shell/gtk/tray_icon.h"
+#include "shell/gtk/webkit_owners.h"
 
 namespace pictavo::shell::gtk {
 
@@ -32,17 +34,15 @@ Status GtkShellApp::prepare_web_context() {
   auto filter = build_request_filter(cache / "content-filters");
   if (!filter) return std::move(filter).take_error();
   filter_ = *filter;
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
-                                                                      "base-cache-directory", cache.c_str(), nullptr);
+  glib::GObjectPtr<WebKitWebsiteDataManager> manager{webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr)};
   // Closed pages leave their canvases and images to the web process's collector, which an idle
   // process may not run for hours: past this much memory it collects and lets caches go. It is
   // never stopped for its size.
-  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
-  webkit_memory_pressure_settings_set_memory_limit(pressure, kWebProcessMemoryMiB);
-  context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
-                                             "memory-pressure-settings", pressure, nullptr));
-  webkit_memory_pressure_settings_free(pressure);
-  g_object_unref(manager);
+  MemoryPressurePtr pressure{webkit_memory_pressure_settings_new()};
+  webkit_memory_pressure_settings_set_memory_limit(pressure.get(), kWebProcessMemoryMiB);
+  context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
+                                             "memory-pressure-settings", pressure.get(), nullptr));
   // Every page is the program's own and each frame is loaded once: a browser's memory cache
   // would keep every capture's file and decoded pixels in the web process all day.
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

@@ -13,6 +13,7 @@
 #include "shell/gtk/page_resources.h"
 #include "shell/gtk/shell_commands.h"
 #include "shell/gtk/spare_placeholder.h"
+#include "shell/gtk/webkit_owners.h"
 #include "shell/protocol/envelope_answer.h"
 #include "shell/protocol/page_call_router.h"
 #include "shell/protocol/page_script.h"
@@ -30,21 +31,15 @@ class ScriptReply {
  public:
   ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
       : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
-  ScriptReply(const ScriptReply&) = delete;
-  ScriptReply& operator=(const ScriptReply&) = delete;
-  ~ScriptReply() {
-    webkit_script_message_reply_unref(reply_);
-    g_object_unref(context_);
-  }
 
   void send(const std::string& envelope) {
-    glib::GObjectPtr<JSCValue> value{jsc_value_new_string(context_, envelope.c_str())};
-    webkit_script_message_reply_return_value(reply_, value.get());
+    glib::GObjectPtr<JSCValue> value{jsc_value_new_string(context_.get(), envelope.c_str())};
+    webkit_script_message_reply_return_value(reply_.get(), value.get());
   }
 
  private:
-  WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
+  ScriptReplyPtr reply_;
+  glib::GObjectPtr<JSCContext> context_;
 };
 
 // WebKit's message handler answers with a promise of the reply value.
@@ -107,16 +102,16 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) { return TRUE; }
 
 void add_script(WebKitUserContentManager* manager, const std::string& source, WebKitUserScriptInjectionTime when) {
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, when, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+  UserScriptPtr script{
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, when, nullptr, nullptr)};
+  webkit_user_content_manager_add_script(manager, script.get());
 }
 
 }  // namespace
 
 WebKitWebView* create_page_view(GtkShellApp& app, WebKitWebView* related) {
-  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  glib::GObjectPtr<WebKitUserContentManager> owned_manager{webkit_user_content_manager_new()};
+  WebKitUserContentManager* manager = owned_manager.get();
   const auto& builder = app.builder();
   auto* context = new ViewContext{&app, {}};
   if (app.config().page_global_object) {
@@ -136,11 +131,10 @@ WebKitWebView* create_page_view(GtkShellApp& app, WebKitWebView* related) {
   if (app.gl_in_software()) {
     // A backdrop blur behind the pages' nearly opaque panels took over a second of the first
     // frame in a software compositor; without a GPU the panels show the plain colour instead.
-    WebKitUserStyleSheet* plain = webkit_user_style_sheet_new(
+    UserStyleSheetPtr plain{webkit_user_style_sheet_new(
         "* { backdrop-filter: none !important; -webkit-backdrop-filter: none !important; }",
-        WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
-    webkit_user_content_manager_add_style_sheet(manager, plain);
-    webkit_user_style_sheet_unref(plain);
+        WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr)};
+    webkit_user_content_manager_add_style_sheet(manager, plain.get());
   }
   if (!builder.test_hooks.page_script.empty()) {
     // A spare view's placeholder document is the shell's, not a page under test.
@@ -155,7 +149,6 @@ WebKitWebView* create_page_view(GtkShellApp& app, WebKitWebView* related) {
       related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager, "related-view", related, nullptr)
               : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(), "user-content-manager", manager,
                              nullptr));
-  g_object_unref(manager);
   if (!app.config().page_global_object) delete context;
   else g_object_set_data(G_OBJECT(view), "pictavo-view-context", context);
 
