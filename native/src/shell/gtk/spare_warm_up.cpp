@@ -1,11 +1,13 @@
 #include "shell/gtk/spare_warm_up.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "shell/gtk/spare_placeholder.h"
+#include "shell/gtk/upload_pool.h"
 
 namespace pictavo::shell::gtk {
 namespace {
@@ -61,7 +63,9 @@ SpareWarmUp::SpareWarmUp(WebKitWebView* view, const char* page, std::function<vo
   GdkDisplay* display = gdk_display_get_default();
   if (GdkMonitor* monitor = display ? gdk_display_get_monitor(display, 0) : nullptr)
     gdk_monitor_get_geometry(monitor, &screen);
-  gtk_window_set_default_size(GTK_WINDOW(window_), screen.width, screen.height);
+  // A quarter of the screen: the shaders, fonts and styles are the same at any size, and what
+  // the frame's buffers and tiles take, which the process keeps, a quarter of it.
+  gtk_window_set_default_size(GTK_WINDOW(window_), std::max(screen.width / 2, 1), std::max(screen.height / 2, 1));
   // Whatever the view draws last stays with it; clear, it shows nothing wherever it lands.
   GdkRGBA clear{0, 0, 0, 0};
   webkit_web_view_set_background_color(view_, &clear);
@@ -86,6 +90,8 @@ void SpareWarmUp::leave_window() {
   window_ = nullptr;
   GdkRGBA white{1, 1, 1, 1};
   webkit_web_view_set_background_color(view_, &white);
+  // The off-screen window's drawing went through the toolkit's upload pool; it is free now.
+  let_free_upload_pools_go(gdk_display_get_default());
 }
 
 void SpareWarmUp::on_title(WebKitWebView* view, GParamSpec*, gpointer data) {

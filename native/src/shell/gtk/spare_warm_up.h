@@ -1,6 +1,6 @@
 #pragma once
 // A spare view's first frame, drawn before any window needs it: the view loads a document with
-// a page's styles and markup (never its scripts) in an off-screen window the size of the screen,
+// a page's styles and markup (never its scripts) in an off-screen window a quarter of the screen,
 // so that its web process sets up its compositor, compiles its shaders, loads the page's fonts
 // and parses its styles while it waits, not on the way to the page's first frame. The document
 // ends by clearing itself on a clear background, so the last frame the view holds shows nothing.
