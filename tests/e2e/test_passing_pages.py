@@ -50,6 +50,9 @@ def capture_process_ends_and_upload_pool_goes():
                        what="capture %d" % n)
             check(count("overlay") >= n, "capture %d had no overlay" % n)
             wait_until(lambda: not s.visible_windows(PREVIEW_TITLE), 20, what="the preview to close")
+            # The capture's process stays a while for the next capture of a run, then goes.
+            wait_until(lambda: web_processes(program) != before, 90, interval=1,
+                       what="capture %d's web process to end" % n)
             after = stable(lambda: web_processes(program))
             check(len(after) == 2 and len(after & before) == 1,
                   "capture %d: the capture's web process goes, one fresh process waits, the main page's stays:"

@@ -63,9 +63,12 @@ class GtkShellApp final : public common::ShellApp {
   static constexpr guint kWebProcessMemoryMiB = 1024;
   WebKitUserContentFilter* filter_ = nullptr;
   SpareView lasting_views_;
-  // Long enough for the preview that opens as its overlay closes.
-  static constexpr std::chrono::milliseconds kPassingSettle{2000};
-  PassingViews passing_views_{*this, kPassingSettle};
+  // Long enough to span a run of captures, so that only the first of them meets a fresh
+  // process; short enough that what the run left goes within a minute of its last window.
+  static constexpr std::chrono::milliseconds kPassingSettle{30000};
+  // The capture's first page: what a fresh passing process warms up for.
+  static constexpr const char* kPassingWarmUpPage = "overlay.html";
+  PassingViews passing_views_{*this, kPassingSettle, kPassingWarmUpPage};
   static constexpr guint kPassingStartDelayMs = 1000;
   // The last overlay's shared segment (or one made ready at start), for the next one of the same
   // size; taken off the main thread, given back on it once the server shows it no more. The

@@ -18,7 +18,10 @@ class PassingViews {
  public:
   // `settle`: how long no passing window must be open before the process goes; a window that
   // opens as the one before it closes (the preview after its overlay) keeps it.
-  PassingViews(GtkShellApp& app, std::chrono::milliseconds settle) : app_(app), settle_(settle) {}
+  // `warm_up_page`: the page whose first frame each fresh process draws off screen while it
+  // waits (see SpareWarmUp).
+  PassingViews(GtkShellApp& app, std::chrono::milliseconds settle, const char* warm_up_page)
+      : app_(app), settle_(settle), spare_(warm_up_page) {}
   ~PassingViews();
   PassingViews(const PassingViews&) = delete;
   PassingViews& operator=(const PassingViews&) = delete;

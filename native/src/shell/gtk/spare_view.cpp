@@ -26,6 +26,7 @@ void SpareView::let_go() {
   if (pending_ != 0) g_source_remove(pending_);
   pending_ = 0;
   forget_first();
+  warm_up_.reset();
   for (WebKitWebView** view : {&view_, &anchor_}) {
     if (*view) g_object_unref(*view);
     *view = nullptr;
@@ -33,8 +34,10 @@ void SpareView::let_go() {
 }
 
 WebKitWebView* SpareView::take(GtkShellApp& app) {
-  WebKitWebView* view = view_;
-  view_ = nullptr;
+  // A view still drawing its warm-up is no ready view: the window gets one of its own, and the
+  // warm one waits for the next window.
+  WebKitWebView* view = warm_up_ ? nullptr : view_;
+  if (view) view_ = nullptr;
   if (!view) {
     // The first window's view starts the web process on its own; the anchor joins it later.
     view = create_page_view(app, anchor_);
@@ -97,7 +100,11 @@ void SpareView::refill(GtkShellApp& app) {
   if (view_) return;
   view_ = create_page_view(app, anchor(app));
   g_object_ref_sink(view_);
-  webkit_web_view_load_html(view_, kPlaceholder, kSparePageUri);
+  if (!warm_up_page_) {
+    webkit_web_view_load_html(view_, kPlaceholder, kSparePageUri);
+    return;
+  }
+  warm_up_ = std::make_unique<SpareWarmUp>(view_, warm_up_page_, [this] { warm_up_.reset(); });
 }
 
 WebKitWebView* SpareView::anchor(GtkShellApp& app) {

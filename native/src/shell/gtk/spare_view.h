@@ -8,13 +8,19 @@
 // the first page has loaded, related to that page's view, and lives until the set is let go.
 #include <webkit2/webkit2.h>
 
+#include <memory>
+
+#include "shell/gtk/spare_warm_up.h"
+
 namespace pictavo::shell::gtk {
 
 class GtkShellApp;
 
 class SpareView {
  public:
-  SpareView() = default;
+  // `warm_up_page`: a page whose first frame each ready view draws off screen before it counts
+  // as ready (see SpareWarmUp), or null for none.
+  explicit SpareView(const char* warm_up_page = nullptr) : warm_up_page_(warm_up_page) {}
   ~SpareView();
   SpareView(const SpareView&) = delete;
   SpareView& operator=(const SpareView&) = delete;
@@ -38,9 +44,11 @@ class SpareView {
   WebKitWebView* anchor(GtkShellApp& app);
   void forget_first();
 
-  WebKitWebView* view_ = nullptr;    // owned
-  WebKitWebView* anchor_ = nullptr;  // owned, never shown
-  WebKitWebView* first_ = nullptr;   // the first window's view until the anchor joins it; weak
+  const char* warm_up_page_;
+  WebKitWebView* view_ = nullptr;         // owned
+  std::unique_ptr<SpareWarmUp> warm_up_;  // while view_ draws its first frame; not ready yet
+  WebKitWebView* anchor_ = nullptr;       // owned, never shown
+  WebKitWebView* first_ = nullptr;        // the first window's view until the anchor joins it; weak
   guint pending_ = 0;
   bool waiting_ = false;
 };
