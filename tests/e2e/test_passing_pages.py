@@ -41,6 +41,10 @@ def capture_process_ends_and_upload_pool_goes():
     with Session("passing-pages", screen="%dx%d" % (WIDTH, HEIGHT)) as s:
         program = s.start_probe(CAPTURE_LOOP_SCRIPT, env=REAL_PAGES)
         program.wait_report("ready")
+        # The capture's process starts a while after the start's capture preparation; a loaded
+        # machine can hold it back for longer than the readings take to settle.
+        wait_until(lambda: len(web_processes(program)) >= 2, 60, interval=0.5,
+                   what="the web process for the next capture to start")
         before = stable(lambda: web_processes(program))
         check(len(before) == 2, "the main page's web process and one for the next capture: %r" % before)
         count = lambda tag: sum(1 for r in program.reports()  # noqa: E731
