@@ -69,8 +69,8 @@ shell::WindowSpec preview_spec(const std::string& title) {
 }
 
 std::string preview_title(shell::App& app) {
-  auto settings = app.get_state<SettingsState>().lock_to_read();
-  bool dutch = settings && (*settings)->language == "nl";
+  auto settings = read_settings(app);
+  bool dutch = settings && settings->language == "nl";
   return dutch ? "Pictavo \u2014 werkruimte" : "Pictavo \u2014 workspace";
 }
 
